@@ -1,0 +1,161 @@
+#pragma once
+// The runtime: owns the objects of the current scene and those kept across loads, runs the
+// frame in a fixed order, schedules routines and loads scenes by name.
+//
+// Order within a frame (Engine::Frame):
+//   1. start phase of objects created since the last frame
+//   2. fixed steps (accumulator, 0.01 s, at most 0.1 s of catch-up per frame), each followed by
+//      the physics step and its contact notifications
+//   3. per-frame hooks
+//   4. routines waiting on time, frames or conditions
+//   5. drawing (the front end's hook)
+//   6. routines waiting for the end of the frame
+//   7. deferred destruction, a requested scene load, then the store flush
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/object.h"
+
+namespace tw {
+
+class PhysicsWorld;
+class PrefStore;
+class Services;
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+ public:
+  static constexpr float kFixedStep = 0.01f;
+  static constexpr float kMaxCatchUp = 0.1f;
+
+  Engine(PrefStore& prefs, Services& services);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that game components talk to (there is one per process; tests make their own).
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // ---- scenes ----
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const;
+  // Requests a load; it takes effect after the current frame.
+  void LoadScene(const std::string& name);
+  // Loads at once, outside a frame (start-up, scripts, tests). Runs early creation.
+  void LoadSceneNow(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+  long long sceneLoads() const { return sceneLoads_; }
+
+  // ---- the frame ----
+  void Frame(float dt);
+  float deltaTime() const { return inFixedStep_ ? kFixedStep : frameDt_; }
+  double time() const { return time_; }
+  long long frameCount() const { return frameCount_; }
+  void SetDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
+  // Vertical sync and target frame rate, as the game asks for them; the front end reads these.
+  bool vSync = true;
+  int targetFrameRate = -1;
+
+  // ---- objects ----
+  GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr);
+  // A template lives outside the scene: never updated, drawn, simulated or found by lookups.
+  GameObject& CreateTemplate(const std::string& name, GameObject* parent = nullptr);
+  // Copies an object with its children and components; references inside the copy are repointed.
+  GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Destroys at the end of the frame, with its children.
+  void Destroy(GameObject& object);
+  void KeepAcrossLoads(GameObject& object);
+
+  // The one active object whose components include a T (enabled or not).
+  template <class T>
+  T* FindObjectOfType() const {
+    for (Component* c : ComponentsOfType(typeid(T)))
+      if (c->gameObject->activeInHierarchy()) return static_cast<T*>(c);
+    return nullptr;
+  }
+  // Like FindObjectOfType, inactive objects included (scripts use this).
+  Component* FindComponentByType(std::type_index type, bool includeInactive) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  GameObject* Find(const std::string& name) const;  // active objects only
+  GameObject* FindAny(const std::string& name) const;  // active or not
+  // Every live, non-template object (drawing, physics, scripts).
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  size_t objectCount() const { return objects_.size(); }
+
+  // ---- randomness: one generator; only tests and scripts seed it ----
+  void Seed(unsigned seed) { rng_.seed(seed); }
+  int RandomInt(int minInclusive, int maxExclusive);
+  float RandomFloat(float minInclusive, float maxInclusive);
+
+  // ---- services ----
+  PrefStore& prefs() { return prefs_; }
+  Services& services() { return services_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  // ---- routines (used by Component) ----
+  void Schedule(Routine::Handle handle, Component* owner);
+  size_t runningRoutines() const { return routines_.size(); }
+
+  // ---- internal bookkeeping, called by GameObject ----
+  void OnComponentAdded(Component& c);
+  void OnActivated(GameObject& o);
+  void OnDeactivated(GameObject& o);
+
+ private:
+  const std::vector<Component*>& ComponentsOfType(std::type_index type) const;
+  GameObject& NewObject(const std::string& name, GameObject* parent, bool isTemplate);
+  GameObject& CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
+                       std::vector<GameObject*>& created);
+  void AwakeObject(GameObject& o);
+  void RunStartPhase();
+  void RunFixedSteps();
+  void RunUpdates();
+  void ResumeRoutines(bool endOfFrame);
+  void DestroyPending();
+  void DestroyNow(GameObject& o);
+  void KillRoutinesOf(GameObject& o);
+  void SwitchScene(const std::string& name);
+
+  PrefStore& prefs_;
+  Services& services_;
+  std::unique_ptr<PhysicsWorld> physics_;
+
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string sceneName_;
+  std::string pendingScene_;
+  long long sceneLoads_ = 0;
+  bool building_ = false;  // objects created by a scene builder wait for its end to wake
+  std::vector<GameObject*> awaitingAwake_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> templates_;
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  std::vector<GameObject*> awaitingStart_;
+  long long nextId_ = 1;
+  bool anyPendingDestroy_ = false;
+
+  struct RunningRoutine {
+    Routine::Handle handle;
+    Component* owner;
+  };
+  std::vector<RunningRoutine> routines_;
+
+  std::mt19937 rng_;
+  double time_ = 0;
+  float frameDt_ = 0;
+  float accumulator_ = 0;
+  bool inFixedStep_ = false;
+  long long frameCount_ = 0;
+  std::function<void()> drawHook_;
+};
+
+}  // namespace tw

@@ -1,0 +1,171 @@
+#pragma once
+// Objects and components: the building blocks of a scene.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/routine.h"
+
+namespace tw {
+
+class Engine;
+class GameObject;
+
+// Mapping from template objects to their copies, used to repoint references inside a copy.
+using ObjectMap = std::unordered_map<const GameObject*, GameObject*>;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  bool enabled = true;
+  GameObject* gameObject = nullptr;
+
+  // Hooks, called by the engine in the order of the frame (see Engine::Frame).
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void OnTriggerEnter(GameObject& /*other*/) {}
+  virtual void OnCollisionEnter(GameObject& /*other*/) {}
+  // The component's object became active in the hierarchy (or inactive). Not tied to `enabled`.
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+  virtual void OnDestroy() {}
+
+  // Copying from a template. Implemented by ComponentBase<T>.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  // Repoints references into a copied template at the copy's objects.
+  virtual void RemapReferences(const ObjectMap& map);
+  virtual std::type_index Type() const = 0;
+
+  // Starts a routine owned by this component; it runs until its first suspension at once.
+  void StartRoutine(Routine routine);
+  // A one-shot delayed call, owned by this component.
+  void Invoke(std::function<void()> call, double delaySeconds);
+
+  bool started = false;
+};
+
+// CRTP helper that gives a component its copy and type hooks.
+template <class T>
+class ComponentBase : public Component {
+ public:
+  std::unique_ptr<Component> Clone() const override {
+    auto copy = std::make_unique<T>(static_cast<const T&>(*this));
+    copy->gameObject = nullptr;
+    copy->started = false;
+    return copy;
+  }
+  std::type_index Type() const override { return typeid(T); }
+  void RemapReferences(const ObjectMap& map) override;
+};
+
+struct Transform {
+  Vec3 localPosition;
+  Vec3 localScale{1, 1, 1};
+  Vec3 localEuler;  // degrees; drawing only
+};
+
+class GameObject {
+ public:
+  std::string name;
+  std::string tag;
+  Transform transform;
+
+  GameObject(Engine& engine, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  Engine& engine() const { return *engine_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  void SetParent(GameObject* parent, bool keepWorldPosition = false);
+  GameObject* Child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  GameObject* FindChild(const std::string& childName) const;
+
+  Vec3 position() const;  // world position
+  void SetPosition(const Vec3& world);
+
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    AttachComponent(std::move(c));
+    return ref;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const;  // this object first, then its subtree, active or not
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  bool keepAcrossLoads = false;
+  bool isTemplate = false;
+  bool pendingDestroy = false;
+  bool awoken = false;
+  long long id = 0;
+
+  void AttachComponent(std::unique_ptr<Component> c);
+
+ private:
+  friend class Engine;
+  void PropagateActivation(bool wasActive);
+
+  Engine* engine_;
+  bool active_ = true;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren() const {
+  if (auto* t = GetComponent<T>()) return t;
+  for (auto* c : children_)
+    if (auto* t = c->GetComponentInChildren<T>()) return t;
+  return nullptr;
+}
+
+}  // namespace tw
+
+#include "platform/engine/reflect.h"
+
+namespace tw {
+namespace detail {
+template <class P>
+P RemapPointer(P p, const ObjectMap& map) {
+  if (!p) return p;
+  using T = std::remove_cv_t<std::remove_pointer_t<P>>;
+  if constexpr (std::is_same_v<T, GameObject>) {
+    auto it = map.find(p);
+    return it == map.end() ? p : it->second;
+  } else if constexpr (std::is_base_of_v<Component, T>) {
+    auto it = map.find(p->gameObject);
+    if (it == map.end()) return p;
+    T* mapped = it->second->template GetComponent<T>();
+    return mapped ? mapped : p;
+  } else {
+    return p;  // materials and other shared assets are not copied
+  }
+}
+}  // namespace detail
+
+template <class T>
+void ComponentBase<T>::RemapReferences(const ObjectMap& map) {
+  RemapFields(static_cast<T&>(*this), map);
+}
+}  // namespace tw

@@ -1,0 +1,97 @@
+#pragma once
+// UI widgets. They hold state only; the window draws them from it and calls their bindings.
+// Positions are on a 1080 x 1920 reference canvas (origin top left), scaled to the window.
+#include <functional>
+#include <string>
+
+#include "platform/engine/object.h"
+
+namespace tw {
+
+struct Rect {
+  float x = 0, y = 0, w = 100, h = 100;  // top-left corner and size on the reference canvas
+};
+
+class Widget : public Component {
+ public:
+  Rect rect;
+};
+
+template <class T>
+class WidgetBase : public Widget {
+ public:
+  std::unique_ptr<Component> Clone() const override {
+    auto copy = std::make_unique<T>(static_cast<const T&>(*this));
+    copy->gameObject = nullptr;
+    copy->started = false;
+    return copy;
+  }
+  std::type_index Type() const override { return typeid(T); }
+};
+
+class Text : public WidgetBase<Text> {
+ public:
+  std::string text;
+  Color color{1, 1, 1, 1};
+  float fontSize = 48;  // on the reference canvas
+  bool centered = true;
+  bool outline = false;    // the outline effect's switch
+  bool animation = false;  // the pulse animation's switch
+};
+
+class Button : public WidgetBase<Button> {
+ public:
+  std::string label;
+  bool interactable = true;
+  Color normalColor{0.20f, 0.55f, 0.95f, 1};
+  Color disabledColor{0.45f, 0.45f, 0.50f, 0.6f};
+  Color textColor{1, 1, 1, 1};
+  float fontSize = 44;
+  std::function<void()> onClick;  // the binding made in the scene
+
+  // A press: calls the binding only when the button is usable.
+  void Press() {
+    if (interactable && onClick) onClick();
+  }
+};
+
+class Slider : public WidgetBase<Slider> {
+ public:
+  float minValue = 0, maxValue = 1;
+  float value = 0;
+  bool interactable = true;
+  Color fillColor{0.95f, 0.75f, 0.2f, 1};
+  std::function<void(float)> onValueChanged;  // the binding made in the scene
+
+  // Sets the value as the player's finger would: clamped to the range, binding called on change.
+  void SetValueFromInput(float v);
+};
+
+class Image : public WidgetBase<Image> {
+ public:
+  Color color{1, 1, 1, 1};
+  float fillAmount = 1;  // 0..1, radial fill
+  bool radialFill = false;
+  std::string glyph;  // a short symbol drawn in the middle (marks, icons)
+};
+
+class Toggle : public WidgetBase<Toggle> {
+ public:
+  std::string label;
+  bool isOn = true;
+  std::function<void(bool)> onValueChanged;
+  void SetFromInput(bool on) {
+    if (on == isOn) return;
+    isOn = on;
+    if (onValueChanged) onValueChanged(on);
+  }
+};
+
+// How scripts print widget references.
+std::string FormatValue(const Text* t);
+std::string FormatValue(const Button* b);
+std::string FormatValue(const Slider* s);
+std::string FormatValue(const Toggle* t);
+std::string FormatValue(const Image* i);
+
+}  // namespace tw
