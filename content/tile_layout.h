@@ -4,6 +4,7 @@
 //
 // Coordinates are local to the tile: x across the road (0 at its middle), y up (0 at the road's
 // top surface), z along the road from 0 (the tile's start) to kTileLength.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,19 @@ inline constexpr float kMinObstacleDepth = kMaxSpeed * kFixedStep;
 
 struct Vec3f {
   float x = 0, y = 0, z = 0;
+  bool operator==(const Vec3f&) const = default;
 };
 
 struct Box {
   Vec3f center;  // local to the tile
   Vec3f size;    // full extents
+  bool operator==(const Box&) const = default;
 };
 
 // Three cubes side by side; one of the first three is knocked out at random when the tile starts.
 struct CubeSet {
   std::vector<Box> cubes;  // at least three
+  bool operator==(const CubeSet&) const = default;
 };
 
 // A box that slides back and forth across the road once its animation is switched on.
@@ -41,7 +45,19 @@ struct Gate {
   Box box;            // position at the start of the motion
   float toX = 0;      // the x it slides to, and back
   float period = 2;   // seconds for a full there-and-back
+  bool operator==(const Gate&) const = default;
 };
+
+// Where a gate's centre is after it has slid for `seconds`: at constant speed out to toX and
+// back, starting from box.center.x. The scene animates gates with this, and the passability
+// check assumes exactly this motion.
+inline float GateCenterX(const Gate& gate, double seconds) {
+  if (seconds <= 0 || gate.period <= 0) return gate.box.center.x;
+  const double half = gate.period / 2.0;
+  const double intoPeriod = std::fmod(seconds, static_cast<double>(gate.period));
+  const double outward = intoPeriod < half ? intoPeriod / half : 2.0 - intoPeriod / half;
+  return static_cast<float>(gate.box.center.x + (gate.toX - gate.box.center.x) * outward);
+}
 
 struct TileLayout {
   std::string name;
@@ -51,10 +67,12 @@ struct TileLayout {
   std::vector<Gate> gates;         // tagged "Enemy", kinematic
   std::vector<Vec3f> diamonds;     // tagged "Diamonds"
   std::vector<Vec3f> powerUpSpots; // each holds the three pickups, hidden until drawn
+  bool operator==(const TileLayout&) const = default;
 };
 
 struct TileSet {
   std::vector<TileLayout> layouts;  // index 0 is the easy opener
+  bool operator==(const TileSet&) const = default;
 };
 
 }  // namespace tw::content

@@ -63,6 +63,8 @@ class Engine {
   // Vertical sync and target frame rate, as the game asks for them; the front end reads these.
   bool vSync = true;
   int targetFrameRate = -1;
+  // What the device's back key (Escape on the desktop) does in this scene; set by the scene.
+  std::function<void()> backAction;
 
   // ---- objects ----
   GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr);
@@ -134,12 +136,12 @@ class Engine {
   std::string pendingScene_;
   long long sceneLoads_ = 0;
   bool building_ = false;  // objects created by a scene builder wait for its end to wake
-  std::vector<GameObject*> awaitingAwake_;
+  std::vector<Component*> awaitingAwake_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
-  std::vector<GameObject*> awaitingStart_;
+  std::vector<Component*> awaitingStart_;
   long long nextId_ = 1;
   bool anyPendingDestroy_ = false;
 

@@ -48,7 +48,8 @@ class Component {
   // A one-shot delayed call, owned by this component.
   void Invoke(std::function<void()> call, double delaySeconds);
 
-  bool started = false;
+  bool awoken = false;   // early creation has run
+  bool started = false;  // the start phase has run
 };
 
 // CRTP helper that gives a component its copy and type hooks.
@@ -58,6 +59,7 @@ class ComponentBase : public Component {
   std::unique_ptr<Component> Clone() const override {
     auto copy = std::make_unique<T>(static_cast<const T&>(*this));
     copy->gameObject = nullptr;
+    copy->awoken = false;
     copy->started = false;
     return copy;
   }
@@ -116,7 +118,6 @@ class GameObject {
   bool keepAcrossLoads = false;
   bool isTemplate = false;
   bool pendingDestroy = false;
-  bool awoken = false;
   long long id = 0;
 
   void AttachComponent(std::unique_ptr<Component> c);

@@ -56,6 +56,12 @@ class ParticleEffect : public ComponentBase<ParticleEffect> {
   int plays = 0;
 };
 
+// Streaks rushing past the camera while its object is active (the boost).
+class SpeedLines : public ComponentBase<SpeedLines> {
+ public:
+  Color color{1, 1, 1, 0.7f};
+};
+
 // A looping back-and-forth motion of the object's local position; off until switched on.
 class PingPongAnimation : public ComponentBase<PingPongAnimation> {
  public:

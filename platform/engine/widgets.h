@@ -23,6 +23,7 @@ class WidgetBase : public Widget {
   std::unique_ptr<Component> Clone() const override {
     auto copy = std::make_unique<T>(static_cast<const T&>(*this));
     copy->gameObject = nullptr;
+    copy->awoken = false;
     copy->started = false;
     return copy;
   }
@@ -60,6 +61,7 @@ class Slider : public WidgetBase<Slider> {
   float minValue = 0, maxValue = 1;
   float value = 0;
   bool interactable = true;
+  bool steeringControl = false;  // the run's steering slider: the window also steers it by drag and keys
   Color fillColor{0.95f, 0.75f, 0.2f, 1};
   std::function<void(float)> onValueChanged;  // the binding made in the scene
 

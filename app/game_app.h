@@ -1,0 +1,29 @@
+#pragma once
+// Puts the game together for one mode: data folder, log, store, content, services, scenes.
+#include <optional>
+#include <string>
+
+#include "platform/device.h"
+
+namespace tw::app {
+
+struct Options {
+  std::optional<std::string> dataDir;
+  std::optional<unsigned> seed;
+  PlatformKind platform = PlatformKind::Other;
+  float dt = 0.01f;
+  bool window = false;
+  std::optional<std::string> contentFile;
+};
+
+// `tarnwick script FILE` ("-" reads standard input). Returns the exit status.
+int RunScript(const std::string& file, const Options& options);
+// `tarnwick` (play in the window).
+int RunPlay(const Options& options);
+// `tarnwick check-content [FILE]`.
+int RunCheckContent(const std::optional<std::string>& file);
+
+// The store's file inside the data folder.
+inline constexpr char kStoreFileName[] = "prefs.db";
+
+}  // namespace tw::app

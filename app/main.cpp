@@ -1,0 +1,59 @@
+// tarnwick: play the game, run a scenario script, let the bot play, or check the content.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/game_app.h"
+
+namespace {
+
+tw::PlatformKind ParsePlatform(const std::string& name) {
+  if (name == "android") return tw::PlatformKind::Android;
+  if (name == "ios") return tw::PlatformKind::IPhone;
+  return tw::PlatformKind::Other;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Tarnwick: roll the ball down the endless road."};
+  cli.require_subcommand(0, 1);
+  tw::app::Options options;
+  std::string dataDir, platform = "other", contentFile;
+  unsigned seed = 0;
+
+  auto addCommon = [&](CLI::App* cmd) {
+    cmd->add_option("--data-dir", dataDir, "folder of the store, the log and the services' files");
+    cmd->add_option("--content", contentFile, "tile layouts file (default: the shipped content)")
+        ->check(CLI::ExistingFile);
+  };
+  addCommon(&cli);
+
+  CLI::App* script = cli.add_subcommand("script", "run a scenario script headless and print what happens");
+  std::string scriptFile;
+  script->add_option("FILE", scriptFile, "the script, or - for standard input")->required();
+  addCommon(script);
+  script->add_option("--seed", seed, "seed of the game's random generator");
+  script->add_option("--platform", platform, "android, ios or other")
+      ->check(CLI::IsMember({"android", "ios", "other"}));
+  script->add_option("--dt", options.dt, "frame length in seconds")->check(CLI::Range(0.0001f, 1.0f));
+  script->add_flag("--window", options.window, "play the script in the window, in real time");
+
+  CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
+  std::string checkFile;
+  check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = cli.exit(e);
+    return status == 0 ? 0 : 2;
+  }
+  if (!dataDir.empty()) options.dataDir = dataDir;
+  if (!contentFile.empty()) options.contentFile = contentFile;
+  if (script->count("--seed")) options.seed = seed;
+  options.platform = ParsePlatform(platform);
+
+  if (*script) return tw::app::RunScript(scriptFile, options);
+  if (*check) return tw::app::RunCheckContent(checkFile.empty() ? std::nullopt : std::optional(checkFile));
+  return tw::app::RunPlay(options);
+}

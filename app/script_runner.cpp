@@ -1,0 +1,257 @@
+#include "app/script_runner.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "run/pref_keys.h"
+
+namespace tw::script {
+
+namespace {
+using Error = std::optional<std::string>;
+
+const std::map<std::string, std::string>& ServiceCommands() {
+  // Commands of services that answer through their own stand-ins once those are wired.
+  static const std::map<std::string, std::string> commands = {
+      {"ad", "the ad network"},          {"signin", "the games service"},
+      {"push", "the push service"},      {"share", "the share sheet"},
+      {"review", "the review flow"},
+  };
+  return commands;
+}
+}  // namespace
+
+Runner::Runner(Engine& engine, ScriptOutput& out, RunnerOptions options)
+    : engine_(engine), out_(out), options_(std::move(options)) {}
+
+int Runner::Run(const std::vector<Command>& commands) {
+  for (const Command& c : commands) {
+    if (Error e = Execute(c)) {
+      out_.Line("error " + std::to_string(c.line) + ": " + *e);
+      out_.Flush();
+      return 2;
+    }
+  }
+  out_.Flush();
+  return 0;
+}
+
+Error Runner::Execute(const Command& c) {
+  const std::string& n = c.name;
+  if (n == "load") return Load(c);
+  if (n == "frames") {
+    auto count = ParseInt(c.args[0]);
+    if (!count || *count < 0) return "frames needs a whole number of frames, not \"" + c.args[0] + "\"";
+    return RunFrames(*count);
+  }
+  if (n == "seconds") {
+    auto s = ParseFloat(c.args[0]);
+    if (!s || *s < 0) return "seconds needs a number of seconds, not \"" + c.args[0] + "\"";
+    // Whole frames until S seconds of game time have passed.
+    return RunFrames(static_cast<long long>(std::ceil(*s / options_.dt - 1e-6)));
+  }
+  if (engine_.sceneName().empty() && n != "pref")
+    return "no scene is loaded yet (start with load \"SCENE\")";
+  if (n == "call") return Call(c);
+  if (n == "press") return Press(c);
+  if (n == "steer") return Steer(c);
+  if (n == "get") return Get(c);
+  if (n == "set") return Set(c);
+  if (n == "pref") return Pref(c);
+  if (n == "ball") return Ball(c);
+  if (n == "contact") return Contact(c);
+  if (n == "screenshot") {
+    if (!options_.screenshot) return "screenshot needs the window (run the script with --window)";
+    return options_.screenshot(c.args[0]);
+  }
+  auto service = ServiceCommands().find(n);
+  if (service != ServiceCommands().end())
+    return n + ": " + service->second + " is not part of this build yet";
+  return "unknown command \"" + n + "\"";
+}
+
+Error Runner::Load(const Command& c) {
+  if (!engine_.HasScene(c.args[0])) return "unknown scene \"" + c.args[0] + "\"";
+  engine_.LoadSceneNow(c.args[0]);
+  return std::nullopt;
+}
+
+Error Runner::RunFrames(long long count) {
+  if (engine_.sceneName().empty()) return "no scene is loaded yet (start with load \"SCENE\")";
+  for (long long i = 0; i < count; ++i) {
+    engine_.Frame(options_.dt);
+    if (options_.presentFrame) options_.presentFrame();
+  }
+  return std::nullopt;
+}
+
+// TYPE.FIELD or TYPE.FIELD[I] -> the one object of that type in the scene, active or not.
+Error Runner::Resolve(const std::string& path, Target* target) {
+  target->label = path;
+  size_t dot = path.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == path.size())
+    return "expected TYPE.NAME, not \"" + path + "\"";
+  std::string typeName = path.substr(0, dot);
+  std::string member = path.substr(dot + 1);
+  size_t open = member.find('[');
+  if (open != std::string::npos) {
+    if (member.back() != ']') return "bad index in \"" + path + "\"";
+    auto index = ParseInt(member.substr(open + 1, member.size() - open - 2));
+    if (!index || *index < 0) return "bad index in \"" + path + "\"";
+    target->index = static_cast<size_t>(*index);
+    member = member.substr(0, open);
+  }
+  target->type = TypeRegistry::Get().ByName(typeName);
+  if (!target->type) return "unknown type \"" + typeName + "\"";
+  target->component = engine_.FindComponentByType(target->type->type, true);
+  if (!target->component) return "no " + typeName + " in the scene \"" + engine_.sceneName() + "\"";
+  target->member = member;
+  return std::nullopt;
+}
+
+Error Runner::Call(const Command& c) {
+  Target t;
+  if (Error e = Resolve(c.args[0], &t)) return e;
+  if (t.index) return "an operation takes no index";
+  auto op = t.type->ops.find(t.member);
+  if (op == t.type->ops.end()) return "unknown operation \"" + t.member + "\" of " + t.type->name;
+  std::vector<std::string> args(c.args.begin() + 1, c.args.end());
+  if (args.size() != op->second.arity)
+    return t.type->name + "." + t.member + " takes " + std::to_string(op->second.arity) +
+           " argument(s), not " + std::to_string(args.size());
+  return op->second.call(*t.component, args);
+}
+
+Error Runner::Press(const Command& c) {
+  Target t;
+  if (Error e = Resolve(c.args[0], &t)) return e;
+  auto f = t.type->fields.find(t.member);
+  if (f == t.type->fields.end()) return "unknown field \"" + t.member + "\" of " + t.type->name;
+  Component* held = f->second.referenced ? f->second.referenced(*t.component) : nullptr;
+  auto* button = dynamic_cast<Button*>(held);
+  if (!button) return t.label + " does not hold a button";
+  button->Press();
+  return std::nullopt;
+}
+
+Error Runner::Steer(const Command& c) {
+  auto x = ParseFloat(c.args[0]);
+  if (!x) return "steer needs a number, not \"" + c.args[0] + "\"";
+  for (auto& o : engine_.objects())
+    if (auto* s = o->GetComponent<Slider>(); s && s->steeringControl) {
+      s->SetValueFromInput(*x);
+      return std::nullopt;
+    }
+  return "no steering slider in the scene \"" + engine_.sceneName() + "\"";
+}
+
+Error Runner::Get(const Command& c) {
+  Target t;
+  if (Error e = Resolve(c.args[0], &t)) return e;
+  std::string value;
+  if (t.member == "enabled" && !t.type->fields.count("enabled")) {
+    if (t.index) return "enabled takes no index";
+    value = FormatValue(t.component->enabled);
+  } else {
+    auto f = t.type->fields.find(t.member);
+    if (f == t.type->fields.end()) return "unknown field \"" + t.member + "\" of " + t.type->name;
+    if (t.index) {
+      if (!f->second.getElement) return t.type->name + "." + t.member + " is not a list";
+      auto element = f->second.getElement(*t.component, *t.index);
+      if (!element) return "index " + std::to_string(*t.index) + " is past the end of " + t.type->name + "." + t.member;
+      value = *element;
+    } else {
+      value = f->second.get(*t.component);
+    }
+  }
+  out_.Line(t.label + " = " + value);
+  return std::nullopt;
+}
+
+Error Runner::Set(const Command& c) {
+  Target t;
+  if (Error e = Resolve(c.args[0], &t)) return e;
+  if (t.index) return "set takes no index";
+  if (t.member == "enabled" && !t.type->fields.count("enabled")) {
+    auto v = ParseBool(c.args[1]);
+    if (!v) return "enabled is true or false, not \"" + c.args[1] + "\"";
+    t.component->enabled = *v;
+    return std::nullopt;
+  }
+  auto f = t.type->fields.find(t.member);
+  if (f == t.type->fields.end()) return "unknown field \"" + t.member + "\" of " + t.type->name;
+  if (!f->second.set) return t.type->name + "." + t.member + " is not a number or bool field";
+  return f->second.set(*t.component, c.args[1]);
+}
+
+Error Runner::Pref(const Command& c) {
+  const std::string& verb = c.args[0];
+  const std::string& key = c.args[1];
+  auto known = keys::Catalogue().find(key);
+  if (known == keys::Catalogue().end()) return "unknown key \"" + key + "\"";
+  bool isInt = known->second == keys::KeyType::Int;
+  PrefStore& store = engine_.prefs();
+  if (verb == "get") {
+    if (c.args.size() != 2) return "expected: pref get KEY";
+    std::string value = !store.HasKey(key) ? "missing"
+                        : isInt            ? FormatValue(store.GetInt(key))
+                                           : FormatValue(store.GetFloat(key));
+    out_.Line("pref " + key + " = " + value);
+    return std::nullopt;
+  }
+  if (verb != "set" || c.args.size() != 4) return "expected: pref get KEY | pref set KEY int|float VALUE";
+  const std::string& type = c.args[2];
+  if (type != "int" && type != "float") return "the type is int or float, not \"" + type + "\"";
+  if ((type == "int") != isInt) return "\"" + key + "\" is " + (isInt ? "an int" : "a float") + " key";
+  if (isInt) {
+    auto v = ParseInt(c.args[3]);
+    if (!v) return "\"" + c.args[3] + "\" is not a whole number";
+    store.SetInt(key, *v);
+  } else {
+    auto v = ParseFloat(c.args[3]);
+    if (!v) return "\"" + c.args[3] + "\" is not a number";
+    store.SetFloat(key, *v);
+  }
+  return std::nullopt;
+}
+
+GameObject* Runner::TheBall() const { return engine_.FindAny("Ball"); }
+
+Error Runner::Ball(const Command& c) {
+  GameObject* ball = TheBall();
+  if (!ball) return "no ball in the scene \"" + engine_.sceneName() + "\"";
+  if (c.args.empty()) {
+    Vec3 p = ball->position();
+    out_.Line("ball = " + FormatValue(p.x) + " " + FormatValue(p.y) + " " + FormatValue(p.z));
+    return std::nullopt;
+  }
+  auto z = ParseFloat(c.args[0]);
+  if (!z) return "ball needs a number, not \"" + c.args[0] + "\"";
+  Vec3 p = ball->position();
+  p.z = *z;
+  ball->SetPosition(p);
+  return std::nullopt;
+}
+
+// A contact with a new object carrying TAG, inside a holder of its own, so that handlers that
+// remove a pickup's parent have one to remove.
+Error Runner::Contact(const Command& c) {
+  const std::string& kind = c.args[0];
+  if (kind != "collision" && kind != "trigger") return "contact is collision or trigger, not \"" + kind + "\"";
+  GameObject* ball = TheBall();
+  if (!ball) return "no ball in the scene \"" + engine_.sceneName() + "\"";
+  GameObject& holder = engine_.CreateObject("contact holder");
+  GameObject& other = engine_.CreateObject("contact " + c.args[1], &holder);
+  other.tag = c.args[1];
+  holder.SetPosition(ball->position() + Vec3{0, 0, 1000000});  // far away from the physics
+  for (size_t i = 0; i < ball->components().size(); ++i) {
+    Component& comp = *ball->components()[i];
+    if (!comp.enabled || !ball->activeInHierarchy()) continue;
+    if (kind == "collision") comp.OnCollisionEnter(other);
+    else comp.OnTriggerEnter(other);
+  }
+
+  return std::nullopt;
+}
+
+}  // namespace tw::script

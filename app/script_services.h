@@ -1,0 +1,66 @@
+#pragma once
+// The platform as a scenario script sees it: every call reaches the script's output.
+#include <ostream>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/engine/reflect.h"
+#include "platform/log.h"
+
+namespace tw::script {
+
+class ScriptOutput {
+ public:
+  explicit ScriptOutput(std::ostream& out) : out_(out) {}
+  void Line(const std::string& text) { out_ << text << '\n'; }
+  void Flush() { out_.flush(); }
+
+ private:
+  std::ostream& out_;
+};
+
+class ScriptAudio : public AudioOut {
+ public:
+  explicit ScriptAudio(ScriptOutput& out) : out_(out) {}
+  void PlayOneShot(const AudioClip& clip, float volume) override {
+    out_.Line("sound " + clip.name + " " + FormatValue(volume));
+  }
+  void StartLoop(const void*, const AudioClip&, float) override {}
+  void StopLoop(const void*) override {}
+  void SetLoopVolume(const void*, float) override {}
+  void SetPaused(bool p) override { paused_ = p; }
+  bool paused() const override { return paused_; }
+
+ private:
+  ScriptOutput& out_;
+  bool paused_ = false;
+};
+
+class ScriptDevice : public Device {
+ public:
+  ScriptDevice(ScriptOutput& out, PlatformKind kind) : out_(out), kind_(kind) {}
+  void Vibrate() override { out_.Line("vibrate"); }
+  void OpenURL(const std::string& url) override { out_.Line("url " + url); }
+  PlatformKind platform() const override { return kind_; }
+
+ private:
+  ScriptOutput& out_;
+  PlatformKind kind_;
+};
+
+// Log lines go to the script's output and on to the log file.
+class ScriptLogSink : public LogSink {
+ public:
+  ScriptLogSink(ScriptOutput& out, LogSink* next) : out_(out), next_(next) {}
+  void Write(bool isError, const std::string& text) override {
+    out_.Line(std::string(isError ? "log error " : "log info ") + text);
+    if (next_) next_->Write(isError, text);
+  }
+
+ private:
+  ScriptOutput& out_;
+  LogSink* next_;
+};
+
+}  // namespace tw::script

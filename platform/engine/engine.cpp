@@ -1,0 +1,417 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "platform/engine/physics.h"
+#include "platform/prefs.h"
+
+namespace tw {
+
+namespace {
+Engine* current = nullptr;
+// Game time is summed from float frame lengths; a small tolerance keeps "wait 1.5 s" at exactly
+// 150 frames of 0.01 s instead of 151 when the sum lands a hair short.
+constexpr double kTimeTolerance = 1e-6;
+const std::vector<Component*> kNoComponents;
+}  // namespace
+
+void wait_seconds::await_suspend(Routine::Handle h) const {
+  h.promise().wait = WaitKind::Seconds;
+  h.promise().resumeAt = Engine::Current().time() + seconds;
+}
+
+void next_frame::await_suspend(Routine::Handle h) const {
+  h.promise().wait = WaitKind::NextFrame;
+  h.promise().frameRequested = Engine::Current().frameCount();
+}
+
+Engine::Engine(PrefStore& prefs, Services& services)
+    : prefs_(prefs), services_(services), rng_(std::random_device{}()) {
+  current = this;
+  physics_ = std::make_unique<PhysicsWorld>(*this);
+}
+
+Engine::~Engine() {
+  for (auto& r : routines_) r.handle.destroy();
+  routines_.clear();
+  for (auto& o : objects_)
+    for (auto& c : o->components_) c->OnDestroy();
+  objects_.clear();
+  templates_.clear();
+  physics_.reset();
+  if (current == this) current = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(current && "no engine is running");
+  return *current;
+}
+
+bool Engine::HasCurrent() { return current != nullptr; }
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  scenes_[name] = std::move(builder);
+}
+
+bool Engine::HasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+
+void Engine::LoadScene(const std::string& name) {
+  if (!HasScene(name)) throw std::invalid_argument("unknown scene \"" + name + "\"");
+  pendingScene_ = name;
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  if (!HasScene(name)) throw std::invalid_argument("unknown scene \"" + name + "\"");
+  DestroyPending();
+  SwitchScene(name);
+}
+
+void Engine::SwitchScene(const std::string& name) {
+  pendingScene_.clear();
+  for (auto& o : objects_) {
+    const GameObject* root = o.get();
+    while (root->parent_) root = root->parent_;
+    if (!root->keepAcrossLoads) o->pendingDestroy = true;
+  }
+  anyPendingDestroy_ = true;
+  DestroyPending();
+  templates_.clear();
+  backAction = nullptr;
+
+  sceneName_ = name;
+  ++sceneLoads_;
+  building_ = true;
+  scenes_.at(name)(*this);
+  building_ = false;
+  // Every object of the scene gets early creation before any of them starts.
+  std::vector<Component*> waking;
+  waking.swap(awaitingAwake_);
+  for (Component* c : waking)
+    if (c->gameObject->activeInHierarchy() && !c->gameObject->pendingDestroy) {
+      if (!c->awoken) {
+        c->awoken = true;
+        c->Awake();
+      }
+      c->OnActivated();
+      awaitingStart_.push_back(c);
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::NewObject(const std::string& name, GameObject* parent, bool isTemplate) {
+  auto object = std::make_unique<GameObject>(*this, name);
+  GameObject& ref = *object;
+  ref.id = nextId_++;
+  ref.isTemplate = isTemplate || (parent && parent->isTemplate);
+  if (parent) {
+    ref.parent_ = parent;
+    parent->children_.push_back(&ref);
+  }
+  (ref.isTemplate ? templates_ : objects_).push_back(std::move(object));
+  return ref;
+}
+
+GameObject& Engine::CreateObject(const std::string& name, GameObject* parent) {
+  return NewObject(name, parent, false);
+}
+
+GameObject& Engine::CreateTemplate(const std::string& name, GameObject* parent) {
+  return NewObject(name, parent, true);
+}
+
+GameObject& Engine::CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
+                             std::vector<GameObject*>& created) {
+  GameObject& copy = NewObject(original.name, parent, false);
+  copy.tag = original.tag;
+  copy.transform = original.transform;
+  copy.active_ = original.active_;
+  map[&original] = &copy;
+  created.push_back(&copy);
+  for (auto& c : original.components_) {
+    std::unique_ptr<Component> clone = c->Clone();
+    clone->gameObject = &copy;
+    copy.components_.push_back(std::move(clone));
+  }
+  for (GameObject* child : original.children_) CopyTree(*child, &copy, map, created);
+  return copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
+  ObjectMap map;
+  std::vector<GameObject*> created;
+  GameObject& root = CopyTree(original, parent, map, created);
+  root.active_ = original.active_;
+  for (GameObject* o : created)
+    for (auto& c : o->components_) c->RemapReferences(map);
+  for (GameObject* o : created)
+    for (auto& c : o->components_) OnComponentAdded(*c);
+  return root;
+}
+
+void Engine::Destroy(GameObject& object) {
+  object.pendingDestroy = true;
+  anyPendingDestroy_ = true;
+}
+
+void Engine::KeepAcrossLoads(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  root->keepAcrossLoads = true;
+}
+
+void Engine::OnComponentAdded(Component& c) {
+  GameObject& o = *c.gameObject;
+  if (o.isTemplate) return;
+  byType_[c.Type()].push_back(&c);
+  if (building_) {
+    awaitingAwake_.push_back(&c);
+    return;
+  }
+  if (!o.activeInHierarchy()) return;  // early creation waits for the first activation
+  c.awoken = true;
+  c.Awake();
+  c.OnActivated();
+  awaitingStart_.push_back(&c);
+}
+
+void Engine::OnActivated(GameObject& o) {
+  if (building_) return;  // the end of the build wakes everything
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (!c.awoken) {
+      c.awoken = true;
+      c.Awake();
+      awaitingStart_.push_back(&c);
+    }
+    c.OnActivated();
+  }
+}
+
+void Engine::OnDeactivated(GameObject& o) {
+  for (auto& c : o.components_)
+    if (c->awoken) c->OnDeactivated();
+  KillRoutinesOf(o);
+}
+
+void Engine::KillRoutinesOf(GameObject& o) {
+  for (auto& r : routines_)
+    if (r.owner && r.owner->gameObject == &o) r.owner = nullptr;  // ended at its next resume
+}
+
+const std::vector<Component*>& Engine::ComponentsOfType(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? kNoComponents : it->second;
+}
+
+Component* Engine::FindComponentByType(std::type_index type, bool includeInactive) const {
+  const auto& list = ComponentsOfType(type);
+  for (Component* c : list)
+    if (c->gameObject->activeInHierarchy() && !c->gameObject->pendingDestroy) return c;
+  if (includeInactive)
+    for (Component* c : list)
+      if (!c->gameObject->pendingDestroy) return c;
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> found;
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy()) found.push_back(o.get());
+  return found;
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::FindAny(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name) return o.get();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- randomness
+
+int Engine::RandomInt(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(rng_);
+}
+
+float Engine::RandomFloat(float minInclusive, float maxInclusive) {
+  if (maxInclusive <= minInclusive) return minInclusive;
+  // Both ends included: draw on a fine integer grid over the closed range.
+  constexpr int kSteps = 1 << 24;
+  int k = std::uniform_int_distribution<int>(0, kSteps)(rng_);
+  return minInclusive + (maxInclusive - minInclusive) * (static_cast<float>(k) / kSteps);
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::Schedule(Routine::Handle handle, Component* owner) {
+  if (!handle) return;
+  handle.promise().owner = owner;
+  handle.resume();  // runs until its first suspension
+  if (handle.done()) {
+    handle.destroy();
+    return;
+  }
+  routines_.push_back({handle, owner});
+}
+
+void Engine::ResumeRoutines(bool endOfFrame) {
+  size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RunningRoutine& r = routines_[i];
+    if (!r.handle) continue;
+    if (!r.owner || !r.owner->gameObject->activeInHierarchy() ||
+        r.owner->gameObject->pendingDestroy) {
+      r.handle.destroy();
+      r.handle = {};
+      continue;
+    }
+    auto& p = r.handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::Seconds: ready = !endOfFrame && time_ + kTimeTolerance >= p.resumeAt; break;
+      case WaitKind::NextFrame: ready = !endOfFrame && frameCount_ > p.frameRequested; break;
+      case WaitKind::EndOfFrame: ready = endOfFrame; break;
+      case WaitKind::Until: ready = !endOfFrame && p.condition(); break;
+      case WaitKind::None: ready = !endOfFrame; break;
+    }
+    if (!ready) continue;
+    Routine::Handle h = r.handle;  // the vector may grow while it runs
+    p.wait = WaitKind::None;
+    h.resume();
+    if (h.done()) {
+      h.destroy();
+      routines_[i].handle = {};
+    }
+  }
+  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+}
+
+// ---------------------------------------------------------------- the frame
+
+namespace {
+bool Runs(const Component& c) {
+  return c.enabled && c.gameObject->activeInHierarchy() && !c.gameObject->pendingDestroy;
+}
+void EnsureStarted(Component& c) {
+  if (!c.started) {
+    c.started = true;
+    c.Start();
+  }
+}
+}  // namespace
+
+void Engine::RunStartPhase() {
+  while (!awaitingStart_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(awaitingStart_);
+    std::vector<Component*> waiting;
+    for (Component* c : batch) {
+      if (c->started || c->gameObject->pendingDestroy) continue;
+      if (Runs(*c)) {
+        EnsureStarted(*c);
+      } else {
+        waiting.push_back(c);  // starts once it is enabled and its object active
+      }
+    }
+    bool createdMore = !awaitingStart_.empty();
+    awaitingStart_.insert(awaitingStart_.end(), waiting.begin(), waiting.end());
+    if (!createdMore) break;
+  }
+}
+
+void Engine::RunFixedSteps() {
+  accumulator_ += std::min(frameDt_, kMaxCatchUp);
+  while (accumulator_ + 1e-7f >= kFixedStep) {
+    accumulator_ -= kFixedStep;
+    inFixedStep_ = true;
+    size_t count = objects_.size();
+    for (size_t i = 0; i < count; ++i) {
+      GameObject& o = *objects_[i];
+      for (size_t k = 0; k < o.components_.size(); ++k) {
+        Component& c = *o.components_[k];
+        if (!Runs(c)) continue;
+        EnsureStarted(c);
+        c.FixedUpdate();
+      }
+    }
+    physics_->Step(kFixedStep);
+    inFixedStep_ = false;
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+}
+
+void Engine::RunUpdates() {
+  size_t count = objects_.size();
+  for (size_t i = 0; i < count; ++i) {
+    GameObject& o = *objects_[i];
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (!Runs(c)) continue;
+      EnsureStarted(c);
+      c.Update();
+    }
+  }
+}
+
+void Engine::Frame(float dt) {
+  frameDt_ = dt;
+  time_ += dt;
+  ++frameCount_;
+  RunStartPhase();
+  RunFixedSteps();
+  RunUpdates();
+  ResumeRoutines(false);
+  if (drawHook_) drawHook_();
+  ResumeRoutines(true);
+  DestroyPending();
+  if (!pendingScene_.empty()) SwitchScene(pendingScene_);
+  prefs_.Flush();
+}
+
+void Engine::DestroyNow(GameObject& o) {
+  for (GameObject* child : o.children_) DestroyNow(*child);
+  KillRoutinesOf(o);
+  for (auto& c : o.components_) {
+    if (c->awoken) c->OnDestroy();
+    auto& list = byType_[c->Type()];
+    list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
+  }
+  o.pendingDestroy = true;
+}
+
+void Engine::DestroyPending() {
+  if (!anyPendingDestroy_) return;
+  anyPendingDestroy_ = false;
+  // Children go with their parent.
+  for (auto& o : objects_)
+    if (o->pendingDestroy && (!o->parent_ || !o->parent_->pendingDestroy)) {
+      DestroyNow(*o);
+      if (o->parent_) {
+        auto& siblings = o->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), o.get()), siblings.end());
+        o->parent_ = nullptr;
+      }
+    }
+  std::erase_if(awaitingStart_, [](Component* c) { return c->gameObject->pendingDestroy; });
+  std::erase_if(awaitingAwake_, [](Component* c) { return c->gameObject->pendingDestroy; });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->pendingDestroy; });
+}
+
+}  // namespace tw

@@ -1,0 +1,35 @@
+#pragma once
+// A preference store that lives in memory only: for tests and benchmarks.
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/prefs.h"
+
+namespace tw {
+
+class MemoryPrefStore : public PrefStore {
+ public:
+  int GetInt(const std::string& key) const override {
+    auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return 0;
+  }
+  float GetFloat(const std::string& key) const override {
+    auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+    return 0;
+  }
+  void SetInt(const std::string& key, int value) override { values_[key] = value; }
+  void SetFloat(const std::string& key, float value) override { values_[key] = value; }
+  bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
+  void Flush() override { ++flushes; }
+  int flushes = 0;
+
+ private:
+  std::map<std::string, std::variant<int, float>> values_;
+};
+
+}  // namespace tw

@@ -1,0 +1,167 @@
+#include "run/collide.h"
+
+#include "run/continue_offer.h"
+#include "run/mechanics.h"
+#include "run/player_movement.h"
+#include "run/power_ups.h"
+#include "run/pref_keys.h"
+
+namespace tw {
+
+TW_REFLECT(collide) {
+  t.field("ball", &collide::ball)
+      .field("panel", &collide::panel)
+      .field("player2", &collide::player2)
+      .field("gameovercnt", &collide::gameovercnt)
+      .field("Blast", &collide::Blast)
+      .field("hitParticle", &collide::hitParticle)
+      .field("src", &collide::src)
+      .field("boostSFXsrc", &collide::boostSFXsrc)
+      .field("cointxt", &collide::cointxt)
+      .field("cointxtf", &collide::cointxtf)
+      .field("cointxttotal", &collide::cointxttotal)
+      .field("CanCont", &collide::CanCont)
+      .field("money", &collide::money)
+      .op("GameOver", &collide::GameOver)
+      .op("ReviveStable", &collide::ReviveStable)
+      .op("VibrateD", &collide::VibrateD);
+}
+
+namespace {
+void Vibrate() {
+  if (Device* device = services().device) device->Vibrate();
+}
+std::string Number(int v) { return std::to_string(v); }
+}  // namespace
+
+void collide::Play(const AudioClip& clip, float volume) {
+  if (src) src->PlayOneShot(clip, volume);
+}
+
+void collide::SetBallMeshShown(bool shown) {
+  if (!ball) return;
+  if (auto* mesh = ball->GetComponent<MeshRenderer>()) mesh->enabled = shown;
+}
+
+void collide::SetTrail(bool on) {
+  if (!player2) return;
+  if (auto* trail = player2->GetComponent<TrailRenderer>()) trail->enabled = on;
+}
+
+void collide::OnCollisionEnter(GameObject& other) {
+  if (other.tag != "Enemy") return;
+  RigidBody* body = ball ? ball->GetComponent<RigidBody>() : nullptr;
+  if (body) body->constraints = Constraints::FreezePosition();
+  Play(pop, 1.0f);
+  Vibrate();
+  SetBallMeshShown(false);
+  if (auto* movement = gameObject->GetComponent<PlayerMovement>()) movement->enabled = false;
+  if (Blast && ball) {
+    Blast->SetPosition(ball->position() + Vec3{0, 0.5f, 0});
+    if (auto* effect = Blast->GetComponent<ParticleEffect>()) effect->Play();
+  }
+  if (auto* manager = engine().FindObjectOfType<PowerUpManager>())
+    if (manager->Magnet) manager->Magnet->SetActive(false);
+  Play(hitSFX, kHitVolume);
+  if (hitParticle) hitParticle->Play();
+  StartRoutine(BlastEffect(&other));
+}
+
+// The crash pause; the routine belongs to this component, whose object stays active until the
+// pause is over.
+Routine collide::BlastEffect(GameObject* obstacle) {
+  co_await wait_seconds{kCrashPause};
+  if (CanCont != 0) {
+    GameOver();
+    co_return;
+  }
+  auto* controller = engine().FindObjectOfType<mechanics>();
+  if (controller) controller->Setglass();
+  if (auto* offer = engine().FindObjectOfType<Respawn>()) offer->cont();
+  if (ball) {
+    ball->SetActive(false);
+    if (auto* body = ball->GetComponent<RigidBody>()) body->constraints = Constraints::FreezeRotation();
+  }
+  if (controller) {
+    controller->HighScore();
+    controller->Scorepanel();
+  }
+  if (cointxtf) cointxtf->text = Number(money);
+  if (cointxttotal) cointxttotal->text = Number(prefs().GetInt(keys::kMoney));
+  if (obstacle) obstacle->SetActive(false);
+  ++CanCont;
+}
+
+void collide::OnTriggerEnter(GameObject& other) {
+  const std::string& tag = other.tag;
+  if (tag == "Diamonds") CollectedDiamond(other);
+  if (tag == "Enemy") {
+    Play(hitSFX, kHitVolume);
+    if (hitParticle) hitParticle->Play();
+    other.SetActive(false);
+  }
+  auto* manager = engine().FindObjectOfType<PowerUpManager>();
+  if (tag == "CollectMagnet") {
+    Play(powerup, 1.0f);
+    if (other.parent()) other.parent()->SetActive(false);
+    if (manager) manager->ActivateMagnet();
+  }
+  if (tag == "CollectMultiplier") {
+    Play(powerup, 1.0f);
+    other.SetActive(false);
+    if (manager) manager->ActivateMultiplier();
+  }
+  if (tag == "CollectBoost") {
+    Play(powerup, 1.0f);
+    if (other.parent()) other.parent()->SetActive(false);
+    if (manager) manager->ActivateBoost();
+    if (boostSFXsrc) boostSFXsrc->Play();
+  }
+}
+
+void collide::CollectedDiamond(GameObject& diamond) {
+  Play(coin, kHitVolume);
+  diamond.SetActive(false);
+  ++money;
+  prefs().SetInt(keys::kGems, prefs().GetInt(keys::kGems) + 1);
+}
+
+void collide::Update() {
+  if (panel && !panel->activeSelf() && cointxt) cointxt->text = Number(money);
+  if (cointxttotal) cointxttotal->text = Number(prefs().GetInt(keys::kMoney));
+}
+
+void collide::GameOver() {
+  auto* controller = engine().FindObjectOfType<mechanics>();
+  if (controller) controller->Setglass();
+  Play(pop, 1.0f);
+  Vibrate();
+  if (panel) panel->SetActive(true);
+  if (auto* movement = gameObject->GetComponent<PlayerMovement>()) movement->enabled = false;
+  if (ball) ball->SetActive(false);
+  if (controller && controller->score) controller->score->enabled = false;
+  SetTrail(false);
+  if (controller) {
+    controller->HighScore();
+    controller->Scorepanel();
+    controller->EarnedMoney = money;
+    // The doubling offer's button is armed here once the offer is part of the game.
+  }
+  if (cointxtf) cointxtf->text = Number(money);
+  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + money);
+  if (cointxttotal) cointxttotal->text = Number(prefs().GetInt(keys::kMoney));
+  gameovercnt = prefs().GetInt(keys::kAd);
+  prefs().SetInt(keys::kAd, gameovercnt + 1);
+  if (controller) controller->SetGameOverTexts();
+  // The review prompt at fixed play counts, the achievements' refresh and the upgrade panel's
+  // refresh (which reloads the power-up durations) follow here as those parts arrive.
+}
+
+void collide::ReviveStable() {
+  SetBallMeshShown(true);
+  SetTrail(true);
+}
+
+void collide::VibrateD() { Vibrate(); }
+
+}  // namespace tw

@@ -1,0 +1,45 @@
+#pragma once
+// What every contact of the ball means during a run: diamonds, pickups, smashed obstacles, the
+// crash with its pause, and the game-over sequence.
+#include "platform/engine.h"
+
+namespace tw {
+
+class collide : public ComponentBase<collide> {
+ public:
+  static constexpr double kCrashPause = 1.5;
+  static constexpr float kHitVolume = 0.69f;
+
+  GameObject* ball = nullptr;
+  GameObject* panel = nullptr;    // the results panel
+  GameObject* player2 = nullptr;  // carries the ball's trail
+  int gameovercnt = 0;
+  GameObject* Blast = nullptr;
+  ParticleEffect* hitParticle = nullptr;
+  AudioClip hitSFX{"hitSFX"}, coin{"coin"}, pop{"pop"}, powerup{"powerup"};
+  AudioSource* src = nullptr;
+  AudioSource* boostSFXsrc = nullptr;
+  Text* cointxt = nullptr;
+  Text* cointxtf = nullptr;
+  Text* cointxttotal = nullptr;
+
+  void Update() override;
+  void OnCollisionEnter(GameObject& other) override;
+  void OnTriggerEnter(GameObject& other) override;
+
+  Routine BlastEffect(GameObject* obstacle);
+  void CollectedDiamond(GameObject& diamond);
+  void GameOver();
+  void ReviveStable();
+  void VibrateD();
+
+  int CanCont = 0;  // crashes of this run turned into a continue offer
+  int money = 0;    // diamonds picked up in this run
+
+ private:
+  void Play(const AudioClip& clip, float volume);
+  void SetBallMeshShown(bool shown);
+  void SetTrail(bool on);
+};
+
+}  // namespace tw

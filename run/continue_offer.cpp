@@ -1,0 +1,53 @@
+#include "run/continue_offer.h"
+
+#include "run/collide.h"
+#include "run/mechanics.h"
+#include "run/player_movement.h"
+#include "run/pref_keys.h"
+
+namespace tw {
+
+TW_REFLECT(Respawn) {
+  t.field("player", &Respawn::player)
+      .field("continueads", &Respawn::continueads)
+      .op("cont", &Respawn::cont)
+      .op("RespawnAds", &Respawn::RespawnAds)
+      .op("Cont200", &Respawn::Cont200)
+      .op("Decline", &Respawn::Decline);
+}
+
+void Respawn::Start() {
+  if (auto* controller = engine().FindObjectOfType<mechanics>()) controller->SetGameOverTexts();
+}
+
+void Respawn::cont() {
+  if (continueads) continueads->SetActive(!continueads->activeSelf());
+}
+
+void Respawn::RespawnAds() {
+  if (!player) return;
+  player->SetActive(true);
+  auto* movement = player->GetComponent<PlayerMovement>();
+  if (movement) movement->enabled = true;
+  if (auto* controller = engine().FindObjectOfType<mechanics>()) controller->nomoneyClose();
+  if (auto* ballCollide = player->GetComponent<collide>()) ballCollide->ReviveStable();
+  if (movement) movement->Respawn();
+}
+
+void Respawn::Cont200() {
+  if (prefs().GetInt(keys::kMoney) < kPrice) {
+    if (auto* controller = engine().FindObjectOfType<mechanics>()) controller->nomoneyf();
+    return;
+  }
+  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) - kPrice);
+  cont();
+  RespawnAds();
+}
+
+void Respawn::Decline() {
+  if (continueads) continueads->SetActive(false);
+  if (player)
+    if (auto* ballCollide = player->GetComponent<collide>()) ballCollide->GameOver();
+}
+
+}  // namespace tw

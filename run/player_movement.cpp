@@ -1,0 +1,130 @@
+#include "run/player_movement.h"
+
+#include "run/mechanics.h"
+
+namespace tw {
+
+TW_REFLECT(PlayerMovement) {
+  t.field("player", &PlayerMovement::player)
+      .field("Trail", &PlayerMovement::Trail)
+      .field("SpeedLines", &PlayerMovement::SpeedLines)
+      .field("TakeCTRL", &PlayerMovement::TakeCTRL)
+      .field("Speed", &PlayerMovement::Speed)
+      .field("isBoosted", &PlayerMovement::isBoosted)
+      .field("move", &PlayerMovement::move)
+      .field("trail", &PlayerMovement::trail)
+      .field("ball", &PlayerMovement::ball)
+      .op("ctrl", &PlayerMovement::ctrl)
+      .op("BoostOn", &PlayerMovement::BoostOn)
+      .op("BoostOff", &PlayerMovement::BoostOff)
+      .op("Respawn", &PlayerMovement::Respawn);
+}
+
+float SpeedForDistance(float d, float current) {
+  struct Band {
+    float above, below, speed;
+  };
+  static constexpr Band kBands[] = {
+      {30, 100, 49}, {100, 200, 56}, {200, 300, 62}, {300, 400, 67}, {400, 500, 74},
+  };
+  for (const Band& band : kBands)
+    if (d > band.above && d < band.below) return band.speed;
+  if (d > 700) return 80;
+  return current;  // d <= 30, a bound itself, or the stretch from 500 to 700
+}
+
+void PlayerMovement::Awake() {
+  if (auto* m = engine().FindObjectOfType<mechanics>()) player = m->player;
+}
+
+void PlayerMovement::Update() {
+  if (isBoosted) {
+    Speed = kBoostSpeed;
+    return;
+  }
+  if (player) Speed = SpeedForDistance(player->position().z / 10, Speed);
+}
+
+void PlayerMovement::FixedUpdate() {
+  if (ball) {
+    Vec3 pos = ball->position();
+    pos.z += Speed * engine().deltaTime();
+    ball->SetPosition(pos);
+  }
+  if (Trail && player) Trail->SetPosition(player->position() + Vec3{0, -0.4f, 1});
+}
+
+void PlayerMovement::ctrl() {
+  if (!ball || !move) return;
+  Vec3 pos = ball->position();
+  pos.x = move->value;
+  ball->SetPosition(pos);
+}
+
+void PlayerMovement::BoostOn() {
+  if (player) player->useGravity = false;
+  isBoosted = true;
+  if (SpeedLines) SpeedLines->SetActive(true);
+  if (player) player->SetTrigger(true);
+}
+
+void PlayerMovement::BoostOff() {
+  isBoosted = false;
+  if (SpeedLines) SpeedLines->SetActive(false);
+  StartRoutine(SlowDown());
+}
+
+void PlayerMovement::Respawn() {
+  if (player) {
+    player->useGravity = false;
+    player->SetTrigger(true);
+  }
+  StartRoutine(SlowDown());
+}
+
+Routine PlayerMovement::SlowDown() {
+  if (TakeCTRL) TakeCTRL->SetActive(true);
+  co_await wait_seconds{kGraceSeconds};
+  // A boost that started meanwhile keeps the ball a trigger; its own end starts a new grace.
+  if (!isBoosted && player) {
+    player->SetTrigger(false);
+    player->useGravity = true;
+  }
+  if (TakeCTRL) TakeCTRL->SetActive(false);
+}
+
+TW_REFLECT(Level1) {
+  t.field("player", &Level1::player)
+      .field("Trail", &Level1::Trail)
+      .field("Speed", &Level1::Speed)
+      .field("move", &Level1::move)
+      .field("trail", &Level1::trail)
+      .field("ball", &Level1::ball)
+      .op("ctrl", &Level1::ctrl);
+}
+
+void Level1::Awake() {
+  if (auto* m = engine().FindObjectOfType<mechanics>()) player = m->player;
+}
+
+void Level1::Update() {
+  if (ball) {
+    Vec3 pos = ball->position();
+    pos.z += Speed;  // per frame, whatever the frame length
+    ball->SetPosition(pos);
+  }
+  if (Trail && player) Trail->SetPosition(player->position() + Vec3{0, -0.415f, 1});
+}
+
+void Level1::OnTriggerEnter(GameObject& other) {
+  if (other.tag == "finish") log::Info("hogya!!");
+}
+
+void Level1::ctrl() {
+  if (!ball || !move) return;
+  Vec3 pos = ball->position();
+  pos.x = move->value;
+  ball->SetPosition(pos);
+}
+
+}  // namespace tw

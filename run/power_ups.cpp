@@ -1,0 +1,170 @@
+#include "run/power_ups.h"
+
+#include "run/collide.h"
+#include "run/mechanics.h"
+#include "run/player_movement.h"
+#include "run/pref_keys.h"
+
+namespace tw {
+
+TW_REFLECT(PowerUpManager) {
+  t.field("MagnetTime", &PowerUpManager::MagnetTime)
+      .field("MultiplierTime", &PowerUpManager::MultiplierTime)
+      .field("BoostTime", &PowerUpManager::BoostTime)
+      .field("MagnetTimer", &PowerUpManager::MagnetTimer)
+      .field("MultiplierTimer", &PowerUpManager::MultiplierTimer)
+      .field("BoostTimer", &PowerUpManager::BoostTimer)
+      .field("isMagnetOn", &PowerUpManager::isMagnetOn)
+      .field("isMultiplierOn", &PowerUpManager::isMultiplierOn)
+      .field("isBoostOn", &PowerUpManager::isBoostOn)
+      .field("MagnetSlider", &PowerUpManager::MagnetSlider)
+      .field("MultiplierSlider", &PowerUpManager::MultiplierSlider)
+      .field("BoostSlider", &PowerUpManager::BoostSlider)
+      .field("Magnet", &PowerUpManager::Magnet)
+      .field("Boost", &PowerUpManager::Boost)
+      .op("UpdateTimers", &PowerUpManager::UpdateTimers)
+      .op("ActivateMagnet", &PowerUpManager::ActivateMagnet)
+      .op("ActivateMultiplier", &PowerUpManager::ActivateMultiplier)
+      .op("ActivateBoost", &PowerUpManager::ActivateBoost);
+}
+
+namespace {
+void ShowSlider(Slider* slider, bool shown) {
+  if (slider) slider->gameObject->SetActive(shown);
+}
+void SetSliderValue(Slider* slider, float value) {
+  if (slider) slider->value = value;
+}
+}  // namespace
+
+void PowerUpManager::Start() { UpdateTimers(); }
+
+void PowerUpManager::UpdateTimers() {
+  MagnetTimer = MagnetTime = prefs().GetFloat(keys::kMagnet);
+  BoostTimer = BoostTime = prefs().GetFloat(keys::kBoost);
+  MultiplierTimer = MultiplierTime = prefs().GetFloat(keys::kMultiplier);
+}
+
+void PowerUpManager::ActivateMagnet() {
+  if (isMagnetOn) MagnetTimer = MagnetTime;
+  if (Magnet) Magnet->SetActive(true);
+  ShowSlider(MagnetSlider, true);
+  isMagnetOn = true;
+}
+
+void PowerUpManager::ActivateMultiplier() {
+  if (isMultiplierOn) MultiplierTimer = MultiplierTime;
+  auto* controller = engine().FindObjectOfType<mechanics>();
+  if (controller) controller->isScoreMultiplierActive = true;
+  ShowSlider(MultiplierSlider, true);
+  if (controller) controller->FastScoreTextOn();
+  isMultiplierOn = true;
+}
+
+void PowerUpManager::ActivateBoost() {
+  if (isBoostOn) BoostTimer = BoostTime;
+  if (auto* movement = engine().FindObjectOfType<PlayerMovement>()) movement->BoostOn();
+  if (Boost) Boost->SetActive(true);
+  ShowSlider(BoostSlider, true);
+  isBoostOn = true;
+}
+
+bool PowerUpManager::CountDown(Timer t) {
+  if (!t.on) return false;
+  if (t.timer > 0) {
+    t.timer -= engine().deltaTime();
+    SetSliderValue(t.slider, t.time > 0 ? t.timer / t.time : 0);
+    return false;
+  }
+  return true;  // ends one frame after the count-down crossed zero
+}
+
+void PowerUpManager::Update() {
+  if (CountDown({MagnetTime, MagnetTimer, isMagnetOn, MagnetSlider})) EndMagnet();
+  if (CountDown({MultiplierTime, MultiplierTimer, isMultiplierOn, MultiplierSlider})) EndMultiplier();
+  if (CountDown({BoostTime, BoostTimer, isBoostOn, BoostSlider})) EndBoost();
+}
+
+void PowerUpManager::EndMagnet() {
+  if (Src) Src->PlayOneShot(PowerUpFinished, kFinishedVolume);
+  ShowSlider(MagnetSlider, false);
+  if (Magnet) Magnet->SetActive(false);
+  SetSliderValue(MagnetSlider, 1);
+  isMagnetOn = false;
+  MagnetTimer = MagnetTime;
+}
+
+void PowerUpManager::EndMultiplier() {
+  if (Src) Src->PlayOneShot(PowerUpFinished, kFinishedVolume);
+  ShowSlider(MultiplierSlider, false);
+  auto* controller = engine().FindObjectOfType<mechanics>();
+  if (controller) {
+    controller->isScoreMultiplierActive = false;
+    controller->FastScoreTextOff();
+  }
+  SetSliderValue(MultiplierSlider, 1);
+  isMultiplierOn = false;
+  MultiplierTimer = MultiplierTime;
+}
+
+void PowerUpManager::EndBoost() {
+  if (Src) Src->PlayOneShot(PowerUpFinished, kFinishedVolume);
+  ShowSlider(BoostSlider, false);
+  if (Boost) Boost->SetActive(false);
+  // The ball's movement is found even while the ball is hidden: its component is switched off
+  // at a crash, but its boost still has to end.
+  auto* movement = static_cast<PlayerMovement*>(
+      engine().FindComponentByType(typeid(PlayerMovement), true));
+  if (movement) movement->BoostOff();
+  if (auto* ballCollide = static_cast<collide*>(engine().FindComponentByType(typeid(collide), true)))
+    if (ballCollide->boostSFXsrc) ballCollide->boostSFXsrc->Stop();
+  SetSliderValue(BoostSlider, 1);
+  isBoostOn = false;
+  BoostTimer = BoostTime;
+}
+
+TW_REFLECT(Magnet) { t.field("Player", &Magnet::Player); }
+void Magnet::Update() {
+  if (Player) gameObject->SetPosition(Player->position());
+}
+
+TW_REFLECT(Boost) { t.field("Player", &Boost::Player); }
+void Boost::Update() {
+  if (Player) gameObject->SetPosition(Player->position());
+}
+
+TW_REFLECT(Attract) {
+  t.field("collision", &Attract::collision)
+      .field("moving", &Attract::moving)
+      .field("speed", &Attract::speed)
+      .field("acceleration", &Attract::acceleration);
+}
+
+void Attract::OnTriggerEnter(GameObject& other) {
+  if (other.tag != "Magnet") return;
+  collision = &other;
+  moving = true;
+}
+
+void Attract::Update() {
+  if (!moving || !collision) return;
+  speed *= acceleration;
+  GameObject* body = gameObject->parent() ? gameObject->parent() : gameObject;
+  Vec3 target = collision->position();
+  body->SetPosition(MoveTowards(body->position(), target, speed * engine().deltaTime()));
+  if (Distance(body->position(), target) < 1.0f)
+    if (auto* ballCollide = engine().FindObjectOfType<collide>())
+      ballCollide->CollectedDiamond(*gameObject);
+}
+
+void PowerUpRadial::SetProgressPower(int maxM, int maxB, int max2x) {
+  auto* image = gameObject->GetComponent<Image>();
+  if (!image) return;
+  float owned = prefs().GetFloat(keys::kMagnet) + prefs().GetFloat(keys::kBoost) +
+                prefs().GetFloat(keys::kMultiplier);
+  image->fillAmount = owned / static_cast<float>(maxM + maxB + max2x);
+}
+
+TW_REFLECT(PowerUpRadial) { t.op("SetProgressPower", &PowerUpRadial::SetProgressPower); }
+
+}  // namespace tw

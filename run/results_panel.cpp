@@ -1,0 +1,31 @@
+// The results panel and the best score: the run controller's part at a crash and at game over.
+#include "run/mechanics.h"
+#include "run/pref_keys.h"
+
+namespace tw {
+
+void mechanics::HighScore() {
+  int s = FinalScore(Scr);
+  // A score of exactly 50 feeds the achievement tracker's "exact 50" (it arrives with the
+  // achievements).
+  prefs().SetInt(keys::kTotalScore, s + prefs().GetInt(keys::kTotalScore));
+  if (prefs().GetInt(keys::kHighScore) < s) {
+    prefs().SetInt(keys::kHighScore, s);
+    // The new best goes to the online leaderboard once the games service is wired.
+  }
+}
+
+void mechanics::Scorepanel() {
+  int s = FinalScore(Scr);
+  int h = prefs().GetInt(keys::kHighScore);
+  if (scoretext) scoretext->text = "SCORE : " + std::to_string(s) + (s < h ? "" : " *");
+  if (highscoretext) highscoretext->text = "BEST : " + std::to_string(h);
+}
+
+void mechanics::SetGameOverTexts() {
+  std::string money = std::to_string(prefs().GetInt(keys::kMoney));
+  for (Text* label : {cointxttotal2, gmmoney, trackmoney, thememoney})
+    if (label) label->text = money;
+}
+
+}  // namespace tw

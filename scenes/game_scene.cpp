@@ -1,0 +1,246 @@
+// The "Game" scene: the ball, the camera, the endless road and the panels of one run.
+#include "run/collide.h"
+#include "run/continue_offer.h"
+#include "run/mechanics.h"
+#include "run/player_movement.h"
+#include "run/power_ups.h"
+#include "run/track.h"
+#include "scenes/palette.h"
+#include "scenes/scenes.h"
+#include "scenes/tile_templates.h"
+#include "scenes/ui.h"
+
+namespace tw::scenes {
+
+namespace {
+
+constexpr Vec3 kBallStart{0, content::kBallRadius, 10};
+constexpr Vec3 kCameraOffset{0, 5.5f, -9};
+
+struct GameObjects {
+  Palette palette;
+  GameObject* manager = nullptr;  // holds the run's controllers
+  GameObject* ball = nullptr;
+  GameObject* trail = nullptr;
+  GameObject* canvas = nullptr;
+  mechanics* controller = nullptr;
+  PlayerMovement* movement = nullptr;
+  collide* contacts = nullptr;
+  PowerUpManager* powerUps = nullptr;
+  Respawn* revive = nullptr;
+};
+
+void BuildWorld(Engine& e, GameObjects& g) {
+  GameObject& sky = e.CreateObject("Sky");
+  sky.AddComponent<SkyBox>().material = g.palette.sky;
+
+  GameObject& camera = e.CreateObject("Main Camera");
+  camera.AddComponent<Camera>();
+  camera.SetPosition(kBallStart + kCameraOffset);
+
+  // The start piece: plain road from behind the ball to where the first tile is laid.
+  GameObject& start = e.CreateObject("StartRoad");
+  start.transform.localPosition = {0, -0.5f, 45};
+  start.AddComponent<BoxCollider>().size = {content::kRoadHalfWidth * 2, 1, 110};
+  auto& startMesh = start.AddComponent<MeshRenderer>();
+  startMesh.material = g.palette.startRoad;
+  startMesh.size = {content::kRoadHalfWidth * 2, 1, 110};
+
+  // The best-score marker: a glassy arch across the road, moved to the best score's distance.
+  GameObject& glass = e.CreateObject("BestScoreMarker");
+  glass.transform.localPosition = {0, 0, -1000};
+  auto& glassMesh = glass.AddComponent<MeshRenderer>();
+  glassMesh.material = g.palette.glass;
+  glassMesh.size = {content::kRoadHalfWidth * 2, 3, 0.3f};
+  g.controller->glass = &glass;
+  g.controller->cam = camera.GetComponent<Camera>();
+}
+
+void BuildBall(Engine& e, GameObjects& g) {
+  GameObject& ball = e.CreateObject("Ball");
+  ball.SetPosition(kBallStart);
+  auto& body = ball.AddComponent<RigidBody>();
+  body.constraints = Constraints::FreezeRotation();
+  ball.AddComponent<SphereCollider>().radius = content::kBallRadius;
+  auto& mesh = ball.AddComponent<MeshRenderer>();
+  mesh.mesh = MeshKind::Sphere;
+  mesh.material = g.palette.ball;
+  mesh.size = {1, 1, 1};
+  g.ball = &ball;
+
+  GameObject& trail = e.CreateObject("Trail");
+  trail.AddComponent<TrailRenderer>();
+  g.trail = &trail;
+
+  GameObject& speedLines = e.CreateObject("SpeedLines");
+  speedLines.AddComponent<SpeedLines>();
+  speedLines.SetActive(false);
+
+  auto& movement = ball.AddComponent<PlayerMovement>();
+  movement.ball = &ball;
+  movement.Trail = &trail;
+  movement.trail = &trail;
+  movement.SpeedLines = &speedLines;
+  g.movement = &movement;
+
+  auto& contacts = ball.AddComponent<collide>();
+  contacts.ball = &ball;
+  contacts.player2 = &trail;
+  contacts.src = &ball.AddComponent<AudioSource>();
+  auto& boostLoop = ball.AddComponent<AudioSource>();
+  boostLoop.clip = {"boost"};
+  boostLoop.loop = true;
+  boostLoop.volume = 0.6f;
+  contacts.boostSFXsrc = &boostLoop;
+
+  GameObject& blast = e.CreateObject("Blast");
+  blast.AddComponent<ParticleEffect>().count = 48;
+  contacts.Blast = &blast;
+  GameObject& hits = e.CreateObject("HitParticles");
+  auto& hitEffect = hits.AddComponent<ParticleEffect>();
+  hitEffect.color = {1, 1, 1, 1};
+  hitEffect.count = 16;
+  contacts.hitParticle = &hitEffect;
+  g.contacts = &contacts;
+
+  g.controller->player = &body;
+  g.controller->player2 = &ball;
+}
+
+void BuildTrack(Engine& e, GameObjects& g, const content::TileSet& tiles) {
+  GameObject& holder = e.CreateObject("DoubleChance");
+  holder.AddComponent<DoubleChanceSingleton>();
+
+  GameObject& pool = e.CreateObject("Track");
+  auto& manager = pool.AddComponent<poolmanager>();
+  manager.tilePrefabs = BuildTileTemplates(e, tiles, g.palette);
+  manager.tilelength = content::kTileLength;
+  manager.Player = g.ball;
+}
+
+void BuildPowerUps(Engine& e, GameObjects& g) {
+  auto& manager = g.manager->AddComponent<PowerUpManager>();
+  manager.Src = &g.manager->AddComponent<AudioSource>();
+
+  GameObject& magnet = e.CreateObject("MagnetEffect");
+  magnet.tag = "Magnet";
+  auto& magnetBody = magnet.AddComponent<RigidBody>();
+  magnetBody.isKinematic = true;
+  auto& pull = magnet.AddComponent<SphereCollider>();
+  pull.isTrigger = true;
+  pull.radius = 7;
+  magnet.AddComponent<Magnet>().Player = g.ball;
+  magnet.SetActive(false);
+  manager.Magnet = &magnet;
+
+  GameObject& boost = e.CreateObject("BoostEffect");
+  boost.AddComponent<Boost>().Player = g.ball;
+  auto& glow = boost.AddComponent<ParticleEffect>();
+  glow.color = {0.35f, 0.95f, 0.35f, 1};
+  boost.SetActive(false);
+  manager.Boost = &boost;
+
+  struct Bar {
+    const char* name;
+    float y;
+    Color color;
+    Slider** field;
+  };
+  for (const Bar& bar : {Bar{"MagnetSlider", 230, {0.85f, 0.2f, 0.85f, 1}, &manager.MagnetSlider},
+                         Bar{"MultiplierSlider", 280, {0.98f, 0.85f, 0.1f, 1}, &manager.MultiplierSlider},
+                         Bar{"BoostSlider", 330, {0.35f, 0.95f, 0.35f, 1}, &manager.BoostSlider}}) {
+    Slider& s = AddSlider(e, g.canvas, bar.name, {60, bar.y, 360, 30}, 0, 1, 1, bar.color);
+    s.interactable = false;
+    s.gameObject->SetActive(false);
+    *bar.field = &s;
+  }
+  g.powerUps = &manager;
+}
+
+void BuildHud(Engine& e, GameObjects& g) {
+  Text& score = AddText(e, g.canvas, "Score", "0", {340, 60, 400, 130}, 110);
+  g.controller->score = &score;
+  Text& runDiamonds = AddText(e, g.canvas, "RunDiamonds", "0", {800, 70, 220, 80}, 60,
+                              {0.35f, 0.95f, 0.95f, 1});
+  g.contacts->cointxt = &runDiamonds;
+
+  Slider& steer = AddSlider(e, g.canvas, "Steering", {90, 1700, 900, 90}, content::kSteerMin,
+                            content::kSteerMax, 0, {1, 1, 1, 0.35f});
+  steer.steeringControl = true;
+  PlayerMovement* movement = g.movement;
+  steer.onValueChanged = [movement](float) { movement->ctrl(); };
+  g.movement->move = &steer;
+
+  Text& hint = AddText(e, g.canvas, "TakeControl", "TAKE CONTROL!", {240, 820, 600, 120}, 80,
+                       {1, 0.9f, 0.3f, 1});
+  hint.gameObject->SetActive(false);
+  g.movement->TakeCTRL = hint.gameObject;
+}
+
+void BuildNoMoneyPanel(Engine& e, GameObjects& g) {
+  Image& panel = AddPanel(e, g.canvas, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.95f});
+  AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", {160, 760, 760, 100}, 60);
+  mechanics* controller = g.controller;
+  AddButton(e, panel.gameObject, "NoMoneyClose", "OK", {390, 940, 300, 120},
+            [controller] { controller->nomoneyClose(); });
+  panel.gameObject->SetActive(false);
+  g.controller->nomoney = panel.gameObject;
+}
+
+void BuildContinuePanel(Engine& e, GameObjects& g) {
+  Image& panel = AddPanel(e, g.canvas, "ContinuePanel", {90, 520, 900, 760}, {0.08f, 0.1f, 0.18f, 0.92f});
+  GameObject* p = panel.gameObject;
+  AddText(e, p, "ContinueTitle", "CONTINUE?", {140, 570, 800, 120}, 90);
+  Respawn* revive = g.revive;
+  AddButton(e, p, "Continue200", "200  DIAMONDS", {190, 760, 700, 150}, [revive] { revive->Cont200(); },
+            {0.2f, 0.75f, 0.45f, 1});
+  AddButton(e, p, "NoThanks", "NO THANKS", {290, 1100, 500, 120}, [revive] { revive->Decline(); },
+            {0.45f, 0.45f, 0.5f, 1});
+  p->SetActive(false);
+  g.revive->continueads = p;
+}
+
+void BuildResultsPanel(Engine& e, GameObjects& g) {
+  Image& panel = AddPanel(e, g.canvas, "ResultsPanel", {90, 420, 900, 1100}, {0.08f, 0.1f, 0.18f, 0.92f});
+  GameObject* p = panel.gameObject;
+  AddText(e, p, "GameOverTitle", "GAME OVER", {140, 460, 800, 130}, 100);
+  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", {140, 620, 800, 100}, 70);
+  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", {140, 720, 800, 100}, 60);
+  AddText(e, p, "RunDiamondsLabel", "DIAMONDS", {140, 840, 400, 80}, 48);
+  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", {540, 840, 400, 80}, 56,
+                                  {0.35f, 0.95f, 0.95f, 1});
+  AddText(e, p, "BalanceLabel", "BALANCE", {140, 930, 400, 80}, 48);
+  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 930, 400, 80}, 56,
+                                      {0.35f, 0.95f, 0.95f, 1});
+  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", {740, 1460, 240, 60}, 40);
+  mechanics* controller = g.controller;
+  AddButton(e, p, "RestartButton", "PLAY AGAIN", {240, 1100, 600, 150},
+            [controller] { controller->Restart(); }, {0.2f, 0.75f, 0.45f, 1});
+  AddButton(e, p, "HomeButton", "HOME", {340, 1290, 400, 120},
+            [&e] { e.LoadScene(kMainMenu); }, {0.45f, 0.45f, 0.5f, 1});
+  p->SetActive(false);
+  g.contacts->panel = p;
+}
+
+}  // namespace
+
+void BuildGameScene(Engine& e, const content::TileSet& tiles) {
+  GameObjects g;
+  g.palette = MakePalette();
+  g.manager = &e.CreateObject("GameManager");
+  g.controller = &g.manager->AddComponent<mechanics>();
+  g.canvas = &e.CreateObject("Canvas");
+
+  BuildWorld(e, g);
+  BuildBall(e, g);
+  BuildTrack(e, g, tiles);
+  BuildPowerUps(e, g);
+  g.revive = &g.manager->AddComponent<Respawn>();
+  g.revive->player = g.ball;
+  BuildHud(e, g);
+  BuildNoMoneyPanel(e, g);
+  BuildContinuePanel(e, g);
+  BuildResultsPanel(e, g);
+}
+
+}  // namespace tw::scenes

@@ -1,0 +1,44 @@
+// The "Main Menu" scene: where the player starts a run.
+#include "run/mechanics.h"
+#include "scenes/palette.h"
+#include "scenes/scenes.h"
+#include "scenes/ui.h"
+
+namespace tw::scenes {
+
+void BuildMainMenuScene(Engine& e) {
+  Palette palette = MakePalette();
+  GameObject& sky = e.CreateObject("Sky");
+  sky.AddComponent<SkyBox>().material = palette.sky;
+  GameObject& camera = e.CreateObject("Main Camera");
+  camera.AddComponent<Camera>();
+  camera.SetPosition({0, 5.5f, -9});
+  GameObject& road = e.CreateObject("Road");
+  road.transform.localPosition = {0, -0.5f, 40};
+  auto& roadMesh = road.AddComponent<MeshRenderer>();
+  roadMesh.material = palette.road;
+  roadMesh.size = {10, 1, 100};
+  GameObject& ball = e.CreateObject("MenuBall");
+  ball.transform.localPosition = {0, 0.5f, 2};
+  auto& ballMesh = ball.AddComponent<MeshRenderer>();
+  ballMesh.mesh = MeshKind::Sphere;
+  ballMesh.material = palette.ball;
+
+  GameObject& manager = e.CreateObject("GameManager");
+  auto& controller = manager.AddComponent<mechanics>();
+  GameObject& canvas = e.CreateObject("Canvas");
+  AddText(e, &canvas, "Title", "TARNWICK", {90, 260, 900, 200}, 150, {1, 1, 1, 1});
+  AddText(e, &canvas, "Tagline", "roll on, forever", {190, 460, 700, 80}, 56, {1, 1, 1, 0.8f});
+  controller.cointxttotal2 = &AddText(e, &canvas, "Balance", "0", {740, 60, 300, 90}, 64,
+                                      {0.35f, 0.95f, 0.95f, 1});
+  mechanics* c = &controller;
+  AddButton(e, &canvas, "PlayButton", "PLAY", {290, 1250, 500, 190}, [c] { c->Restart(); },
+            {0.2f, 0.75f, 0.45f, 1});
+}
+
+void RegisterScenes(Engine& engine, const content::TileSet& tiles) {
+  engine.RegisterScene(kMainMenu, [](Engine& e) { BuildMainMenuScene(e); });
+  engine.RegisterScene(kGame, [&tiles](Engine& e) { BuildGameScene(e, tiles); });
+}
+
+}  // namespace tw::scenes

@@ -1,0 +1,15 @@
+#pragma once
+// The game's colours and shared materials.
+#include "platform/engine.h"
+
+namespace tw::scenes {
+
+struct Palette {
+  MaterialPtr ball, road, startRoad, obstacle, gate, diamond, magnet, multiplier, boost, glass;
+  MaterialPtr sky;
+};
+
+// Materials for one scene load; copies of tile templates share them.
+Palette MakePalette();
+
+}  // namespace tw::scenes

@@ -1,0 +1,17 @@
+#pragma once
+// The game's two scenes, "Main Menu" and "Game", registered with the engine by name.
+#include "content/tile_layout.h"
+#include "platform/engine/engine.h"
+
+namespace tw::scenes {
+
+inline const std::string kMainMenu = "Main Menu";
+inline const std::string kGame = "Game";
+
+// The tile layouts must outlive the engine's use of the scenes.
+void RegisterScenes(Engine& engine, const content::TileSet& tiles);
+
+void BuildGameScene(Engine& engine, const content::TileSet& tiles);
+void BuildMainMenuScene(Engine& engine);
+
+}  // namespace tw::scenes

@@ -1,0 +1,47 @@
+#include "scenes/ui.h"
+
+namespace tw::scenes {
+
+Text& AddText(Engine& e, GameObject* parent, const std::string& name, const std::string& text,
+              Rect rect, float fontSize, Color color) {
+  GameObject& o = e.CreateObject(name, parent);
+  Text& t = o.AddComponent<Text>();
+  t.rect = rect;
+  t.text = text;
+  t.fontSize = fontSize;
+  t.color = color;
+  return t;
+}
+
+Button& AddButton(Engine& e, GameObject* parent, const std::string& name, const std::string& label,
+                  Rect rect, std::function<void()> onClick, Color color) {
+  GameObject& o = e.CreateObject(name, parent);
+  Button& b = o.AddComponent<Button>();
+  b.rect = rect;
+  b.label = label;
+  b.onClick = std::move(onClick);
+  b.normalColor = color;
+  return b;
+}
+
+Image& AddPanel(Engine& e, GameObject* parent, const std::string& name, Rect rect, Color color) {
+  GameObject& o = e.CreateObject(name, parent);
+  Image& i = o.AddComponent<Image>();
+  i.rect = rect;
+  i.color = color;
+  return i;
+}
+
+Slider& AddSlider(Engine& e, GameObject* parent, const std::string& name, Rect rect, float min,
+                  float max, float value, Color fill) {
+  GameObject& o = e.CreateObject(name, parent);
+  Slider& s = o.AddComponent<Slider>();
+  s.rect = rect;
+  s.minValue = min;
+  s.maxValue = max;
+  s.value = value;
+  s.fillColor = fill;
+  return s;
+}
+
+}  // namespace tw::scenes

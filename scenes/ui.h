@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers for laying out widgets on the 1080 x 1920 reference canvas.
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace tw::scenes {
+
+inline constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
+
+Text& AddText(Engine& e, GameObject* parent, const std::string& name, const std::string& text,
+              Rect rect, float fontSize = 56, Color color = {1, 1, 1, 1});
+Button& AddButton(Engine& e, GameObject* parent, const std::string& name, const std::string& label,
+                  Rect rect, std::function<void()> onClick, Color color = {0.20f, 0.55f, 0.95f, 1});
+Image& AddPanel(Engine& e, GameObject* parent, const std::string& name, Rect rect, Color color);
+Slider& AddSlider(Engine& e, GameObject* parent, const std::string& name, Rect rect, float min,
+                  float max, float value, Color fill = {0.95f, 0.75f, 0.2f, 1});
+
+}  // namespace tw::scenes
