@@ -1,0 +1,45 @@
+#include "platform/engine/data_dir.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace tw {
+namespace fs = std::filesystem;
+
+namespace {
+
+// An environment variable that is set and not empty.
+std::optional<std::string> Env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+fs::path ChooseDataDir(const std::optional<std::string>& overrideDir) {
+  if (overrideDir) {
+    if (overrideDir->empty()) throw std::runtime_error("--data-dir is empty");
+    return *overrideDir;
+  }
+  // The XDG base directory rules say a relative path in these variables is to be ignored.
+  if (auto xdg = Env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
+    return fs::path(*xdg) / "tarnwick";
+  if (auto home = Env("HOME")) return fs::path(*home) / ".local" / "share" / "tarnwick";
+  throw std::runtime_error(
+      "cannot find a data folder: neither XDG_DATA_HOME nor HOME is set (use --data-dir)");
+}
+
+}  // namespace
+
+fs::path ResolveDataDir(const std::optional<std::string>& overrideDir) {
+  fs::path dir = ChooseDataDir(overrideDir);
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error)
+    throw std::runtime_error("cannot create data folder " + dir.string() + ": " + error.message());
+  if (!fs::is_directory(dir, error))
+    throw std::runtime_error("data folder " + dir.string() + " is not a folder");
+  return dir;
+}
+
+}  // namespace tw

@@ -1,0 +1,414 @@
+#include "platform/engine/sqlite_prefs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+
+// Durability. The file is in WAL mode with synchronous=NORMAL. A commit appends the transaction to
+// the -wal file with write() before COMMIT returns, so once Flush() returns the frame is in the
+// operating system's page cache: a killed process (SIGKILL, crash) loses nothing committed, and
+// the next open replays the WAL. Only a power cut or kernel crash can drop the last few commits,
+// and even then SQLite's checksummed WAL frames roll the file back to an earlier, whole frame, so
+// it is never unreadable. synchronous=FULL would add an fsync per frame for that rare case, which
+// costs milliseconds a frame on ordinary disks.
+
+namespace tw {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The one table of the store. Compared verbatim with the file's schema: anything else is a layout
+// this game does not know. WITHOUT ROWID keeps the table in one b-tree, so a frame's commit
+// usually touches a single page.
+constexpr char kCreateTable[] =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value NOT NULL) WITHOUT ROWID";
+constexpr char kUpsert[] =
+    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+// Codes of the type column.
+constexpr int kIntCode = 0;
+constexpr int kFloatCode = 1;
+
+// The files SQLite may keep beside a database; they belong to it and move aside with it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+const char* TypeName(PrefType type) { return type == PrefType::Int ? "int" : "float"; }
+
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+  return fs::path(file.string() + suffix);
+}
+
+// The file's content cannot be this game's store; `reason` says why.
+struct UnusableFile {
+  std::string reason;
+};
+
+// Owns a statement of the read-only connection used to check a file.
+class Query {
+ public:
+  Query(sqlite3* db, const char* sql, const fs::path& file) : db_(db), file_(file) {
+    Check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr));
+  }
+  ~Query() { sqlite3_finalize(stmt_); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  bool Next() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Check(rc);
+    return false;
+  }
+  int Type(int col) const { return sqlite3_column_type(stmt_, col); }
+  sqlite3_int64 Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  double Real(int col) const { return sqlite3_column_double(stmt_, col); }
+  std::string Text(int col) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, col);
+    return text ? reinterpret_cast<const char*>(text) : "";
+  }
+
+ private:
+  // A damaged or foreign file is the file's fault; anything else (no permission, I/O error) is
+  // the machine's, and moving the file aside would not help.
+  void Check(int rc) {
+    if (rc == SQLITE_OK) return;
+    int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB) throw UnusableFile{"it is not an SQLite database"};
+    if (primary == SQLITE_CORRUPT) throw UnusableFile{"it is damaged (" + Message() + ")"};
+    throw PrefStoreError("cannot read preferences file " + file_.string() + ": " + Message());
+  }
+  std::string Message() const { return sqlite3_errmsg(db_); }
+
+  sqlite3* db_;
+  const fs::path& file_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct StoredValue {
+  PrefType type;
+  sqlite3_int64 i;
+  double f;
+};
+
+// Checks one row and turns it into a value, or says what is wrong with it.
+StoredValue ReadRow(const Query& row, const PrefCatalogue& catalogue) {
+  if (row.Type(0) != SQLITE_TEXT) throw UnusableFile{"it has a key that is not text"};
+  std::string key = row.Text(0);
+  std::string where = "key '" + key + "' ";
+  if (row.Type(1) != SQLITE_INTEGER || (row.Int(1) != kIntCode && row.Int(1) != kFloatCode))
+    throw UnusableFile{where + "has an unknown type code '" + row.Text(1) + "'"};
+  PrefType type = row.Int(1) == kIntCode ? PrefType::Int : PrefType::Float;
+
+  auto known = catalogue.find(key);
+  if (known != catalogue.end() && known->second != type)
+    throw UnusableFile{where + "is stored as " + TypeName(type) + " but the game keeps it as " +
+                       TypeName(known->second)};
+
+  if (type == PrefType::Int) {
+    if (row.Type(2) != SQLITE_INTEGER)
+      throw UnusableFile{where + "is an int but its value '" + row.Text(2) + "' is not an integer"};
+    sqlite3_int64 v = row.Int(2);
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
+      throw UnusableFile{where + "holds " + std::to_string(v) + ", outside the 32-bit range"};
+    return {type, v, 0};
+  }
+  if (row.Type(2) != SQLITE_FLOAT)
+    throw UnusableFile{where + "is a float but its value '" + row.Text(2) + "' is not a real"};
+  double v = row.Real(2);
+  // Every float is exactly a double; a double that is no float was not written by this game.
+  if (static_cast<double>(static_cast<float>(v)) != v)
+    throw UnusableFile{where + "holds " + row.Text(2) + ", which is not a 32-bit float"};
+  return {type, 0, v};
+}
+
+struct FileContent {
+  bool hasTable = false;  // false: an empty database, to be set up as a fresh store
+  std::vector<std::pair<std::string, StoredValue>> rows;
+};
+
+// Reads the store through a read-only connection, so that nothing is written into a file that
+// may have to be moved aside as it is. Read-only (not immutable) so that frames still in the
+// -wal file of a killed session count.
+FileContent ReadStoreFile(const fs::path& file, const PrefCatalogue& catalogue) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> owner(db, &sqlite3_close_v2);
+  if (rc != SQLITE_OK)
+    throw PrefStoreError("cannot open preferences file " + file.string() + ": " +
+                         (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+
+  FileContent content;
+  std::vector<std::string> otherObjects;
+  Query schema(db, "SELECT type, name, sql FROM sqlite_schema", file);
+  std::string tableSql;
+  while (schema.Next()) {
+    if (schema.Text(1) == "prefs" && schema.Text(0) == "table") {
+      content.hasTable = true;
+      tableSql = schema.Text(2);
+    } else {
+      otherObjects.push_back(schema.Text(0) + " '" + schema.Text(1) + "'");
+    }
+  }
+  Query version(db, "PRAGMA user_version", file);
+  version.Next();
+  sqlite3_int64 userVersion = version.Int(0);
+
+  bool empty = !content.hasTable && otherObjects.empty();
+  if (empty && userVersion == 0) return content;
+  if (userVersion != SqlitePrefStore::kSchemaVersion)
+    throw UnusableFile{"it has schema version " + std::to_string(userVersion) +
+                       ", this game reads version " +
+                       std::to_string(SqlitePrefStore::kSchemaVersion)};
+  if (!otherObjects.empty()) throw UnusableFile{"it has an unknown " + otherObjects.front()};
+  if (!content.hasTable) throw UnusableFile{"it has no prefs table"};
+  if (tableSql != kCreateTable)
+    throw UnusableFile{"its prefs table has an unknown layout: " + tableSql};
+
+  Query check(db, "PRAGMA quick_check", file);
+  if (check.Next() && check.Text(0) != "ok")
+    throw UnusableFile{"it is damaged (" + check.Text(0) + ")"};
+
+  Query rows(db, "SELECT key, type, value FROM prefs", file);
+  while (rows.Next()) content.rows.emplace_back(rows.Text(0), ReadRow(rows, catalogue));
+  return content;
+}
+
+std::string LocalTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool AnyOfGroupExists(const fs::path& file) {
+  if (fs::exists(file)) return true;
+  for (const char* suffix : kCompanionSuffixes)
+    if (fs::exists(WithSuffix(file, suffix))) return true;
+  return false;
+}
+
+// prefs.db.bad-20261223-091500, then -2, -3... so that no earlier bad file is overwritten.
+fs::path FreeBadName(const fs::path& file) {
+  fs::path base = WithSuffix(file, ".bad-" + LocalTimestamp());
+  fs::path name = base;
+  for (int counter = 2; AnyOfGroupExists(name); ++counter)
+    name = WithSuffix(base, "-" + std::to_string(counter));
+  return name;
+}
+
+void Rename(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error)
+    throw PrefStoreError("cannot move bad preferences file " + from.string() + " to " +
+                         to.string() + ": " + error.message());
+}
+
+}  // namespace
+
+SqlitePrefStore::SqlitePrefStore(fs::path file, PrefCatalogue catalogue)
+    : catalogue_(std::move(catalogue)) {
+  // Absolute, so that every message names the file unmistakably.
+  std::error_code noCurrentFolder;
+  file_ = fs::absolute(file, noCurrentFolder);
+  if (noCurrentFolder) file_ = std::move(file);
+  std::error_code error;
+  if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), error);
+  if (error)
+    throw PrefStoreError("cannot create the folder of preferences file " + file_.string() + ": " +
+                         error.message());
+  OpenValidOrMoveAside();
+}
+
+SqlitePrefStore::~SqlitePrefStore() {
+  Flush();
+  Close();
+}
+
+void SqlitePrefStore::OpenValidOrMoveAside() {
+  bool fresh = true;
+  if (fs::exists(file_)) {
+    if (!fs::is_regular_file(file_))
+      throw PrefStoreError("preferences file " + file_.string() + " is not a regular file");
+    std::vector<fs::path> companionsBefore;
+    for (const char* suffix : kCompanionSuffixes)
+      if (fs::exists(WithSuffix(file_, suffix)))
+        companionsBefore.push_back(WithSuffix(file_, suffix));
+    try {
+      FileContent content = ReadStoreFile(file_, catalogue_);
+      fresh = !content.hasTable;
+      for (auto& [key, stored] : content.rows)
+        values_[key] =
+            Value{stored.type, static_cast<std::int32_t>(stored.i), static_cast<float>(stored.f)};
+    } catch (const UnusableFile& bad) {
+      MoveAside(companionsBefore, bad.reason);
+    }
+  }
+  try {
+    OpenForWriting(fresh);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void SqlitePrefStore::MoveAside(const std::vector<fs::path>& companionsBefore,
+                                const std::string& reason) {
+  // Reading may have left an index (-shm) that was not there; it is ours, not part of the file.
+  for (const char* suffix : kCompanionSuffixes) {
+    fs::path companion = WithSuffix(file_, suffix);
+    bool wasThere = std::find(companionsBefore.begin(), companionsBefore.end(), companion) !=
+                    companionsBefore.end();
+    std::error_code ignored;
+    if (!wasThere) fs::remove(companion, ignored);
+  }
+  fs::path target = FreeBadName(file_);
+  Rename(file_, target);
+  for (const fs::path& companion : companionsBefore)
+    Rename(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
+  movedAsideTo_ = target;
+  log::Error("preferences file " + file_.string() + " is unusable: " + reason + "; moved it to " +
+             target.string() + " and starting with fresh preferences");
+}
+
+void SqlitePrefStore::OpenForWriting(bool fresh) {
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) ThrowWriteError("cannot open");
+  if (sqlite3_db_readonly(db_, "main") == 1) ThrowWriteError("cannot write");
+  // Another copy of the game writing at the same moment waits briefly rather than failing.
+  sqlite3_busy_timeout(db_, 100);
+  Exec("PRAGMA journal_mode=WAL");
+  Exec("PRAGMA synchronous=NORMAL");
+  if (fresh) {
+    Exec("BEGIN IMMEDIATE");
+    Exec(kCreateTable);
+    Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    Exec("COMMIT");
+  } else {
+    // Takes the write lock once, so that a folder where the -wal file cannot be made shows now.
+    Exec("BEGIN IMMEDIATE");
+    Exec("COMMIT");
+  }
+  Prepare("BEGIN", &begin_);
+  Prepare(kUpsert, &upsert_);
+  Prepare("COMMIT", &commit_);
+  Prepare("ROLLBACK", &rollback_);
+}
+
+void SqlitePrefStore::Exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    ThrowWriteError("cannot write");
+}
+
+void SqlitePrefStore::Prepare(const char* sql, sqlite3_stmt** stmt) {
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+    ThrowWriteError("cannot prepare writing to");
+}
+
+void SqlitePrefStore::ThrowWriteError(const std::string& what) {
+  std::string message = what + " preferences file " + file_.string() + ": " +
+                        (db_ ? sqlite3_errmsg(db_) : "out of memory");
+  throw PrefStoreError(message);
+}
+
+void SqlitePrefStore::Close() {
+  for (sqlite3_stmt* stmt : {begin_, upsert_, commit_, rollback_}) sqlite3_finalize(stmt);
+  begin_ = upsert_ = commit_ = rollback_ = nullptr;
+  sqlite3_close_v2(db_);  // the last connection checkpoints the WAL into the file
+  db_ = nullptr;
+}
+
+int SqlitePrefStore::GetInt(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.type == PrefType::Int ? it->second.i : 0;
+}
+
+float SqlitePrefStore::GetFloat(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && it->second.type == PrefType::Float ? it->second.f : 0.0f;
+}
+
+bool SqlitePrefStore::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+
+void SqlitePrefStore::SetInt(const std::string& key, int value) {
+  Set(key, Value{PrefType::Int, value, 0});
+}
+
+void SqlitePrefStore::SetFloat(const std::string& key, float value) {
+  // SQLite stores NaN as NULL, which the next start could not read back as a float.
+  if (std::isnan(value)) {
+    log::Error("preference '" + key + "' cannot hold NaN; the write is ignored");
+    return;
+  }
+  Set(key, Value{PrefType::Float, 0, value});
+}
+
+void SqlitePrefStore::Set(const std::string& key, Value value) {
+  // Writing a known key with the other type would make the file unusable at the next start.
+  auto known = catalogue_.find(key);
+  if (known != catalogue_.end() && known->second != value.type) {
+    log::Error(std::string("preference '") + key + "' is " + TypeName(known->second) +
+               ", a write as " + TypeName(value.type) + " is ignored");
+    return;
+  }
+  values_[key] = value;
+  dirty_.insert(key);
+}
+
+void SqlitePrefStore::Flush() {
+  if (dirty_.empty() || !db_) return;
+  int rc = WriteDirtyKeys();
+  if (rc == SQLITE_OK) {
+    dirty_.clear();
+    if (flushFailing_) log::Info("writing preferences file " + file_.string() + " works again");
+    flushFailing_ = false;
+    return;
+  }
+  // The keys stay dirty and the next frame tries again; one line for the whole failing stretch.
+  if (!sqlite3_get_autocommit(db_)) {
+    sqlite3_step(rollback_);
+    sqlite3_reset(rollback_);
+  }
+  if (!flushFailing_)
+    log::Error("cannot write preferences file " + file_.string() + ": " + sqlite3_errstr(rc));
+  flushFailing_ = true;
+}
+
+int SqlitePrefStore::WriteDirtyKeys() {
+  auto run = [](sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  if (int rc = run(begin_); rc != SQLITE_OK) return rc;
+  for (const std::string& key : dirty_) {
+    const Value& value = values_.at(key);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value.type == PrefType::Int) {
+      sqlite3_bind_int(upsert_, 2, kIntCode);
+      sqlite3_bind_int(upsert_, 3, value.i);
+    } else {
+      sqlite3_bind_int(upsert_, 2, kFloatCode);
+      sqlite3_bind_double(upsert_, 3, value.f);  // float to double is exact
+    }
+    int rc = run(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return run(commit_);
+}
+
+}  // namespace tw

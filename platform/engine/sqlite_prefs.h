@@ -1,0 +1,92 @@
+#pragma once
+// The preference store kept in an SQLite file in the data folder.
+//
+// Values live in memory; reads and writes never touch the disk. Flush() writes the keys changed
+// since the last flush in one transaction, so the file always holds the state at the end of some
+// frame. A file that cannot be this game's store is moved aside (byte for byte) and the game
+// starts on a fresh store; see the constructor.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/prefs.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tw {
+
+enum class PrefType { Int, Float };
+
+// The type the game keeps each of its keys in. Keys outside it are kept as they are.
+using PrefCatalogue = std::map<std::string, PrefType>;
+
+// The store's folder or file cannot be created, read or written.
+class PrefStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SqlitePrefStore : public PrefStore {
+ public:
+  // Identifies the layout of the file (PRAGMA user_version).
+  static constexpr int kSchemaVersion = 1;
+
+  // Opens the store at `file`, creating the folder and the file when missing. A file that is not
+  // a usable store gets one error line in the log and is moved aside under a timestamped name.
+  // Throws PrefStoreError when the folder or the file cannot be created, read or written.
+  SqlitePrefStore(std::filesystem::path file, PrefCatalogue catalogue);
+  ~SqlitePrefStore() override;  // flushes
+  SqlitePrefStore(const SqlitePrefStore&) = delete;
+  SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+  int GetInt(const std::string& key) const override;
+  float GetFloat(const std::string& key) const override;
+  void SetInt(const std::string& key, int value) override;
+  void SetFloat(const std::string& key, float value) override;
+  bool HasKey(const std::string& key) const override;
+  void Flush() override;
+
+  const std::filesystem::path& file() const { return file_; }
+  // Where a bad file found at start-up was moved, if one was.
+  const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAsideTo_; }
+
+ private:
+  struct Value {
+    PrefType type;
+    std::int32_t i = 0;
+    float f = 0;
+  };
+
+  void OpenValidOrMoveAside();
+  void MoveAside(const std::vector<std::filesystem::path>& companionsBefore,
+                 const std::string& reason);
+  void OpenForWriting(bool fresh);
+  void Exec(const char* sql);
+  void Prepare(const char* sql, sqlite3_stmt** stmt);
+  [[noreturn]] void ThrowWriteError(const std::string& what);
+  void Close();
+  void Set(const std::string& key, Value value);
+  int WriteDirtyKeys();  // an SQLite result code
+
+  std::filesystem::path file_;
+  PrefCatalogue catalogue_;
+  std::unordered_map<std::string, Value> values_;
+  std::unordered_set<std::string> dirty_;
+  std::optional<std::filesystem::path> movedAsideTo_;
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  bool flushFailing_ = false;  // the last flush failed: its error is logged once, not per frame
+};
+
+}  // namespace tw

@@ -1,0 +1,355 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <regex>
+
+#include "platform/engine/sqlite_prefs.h"
+#include "tests/platform/store_test_support.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CapturedLog;
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using testing::TempDir;
+
+const PrefCatalogue kCatalogue = {{"diamonds", PrefType::Int}, {"volume", PrefType::Float}};
+
+constexpr char kStoreSchema[] =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value NOT NULL) WITHOUT ROWID;"
+    "PRAGMA user_version=1;";
+
+// Another connection to the same file, as a second program would have.
+class RawDb {
+ public:
+  explicit RawDb(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+  ~RawDb() { sqlite3_close(db_); }
+  void Run(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+  // The first column of the first row, as text; "" when there is no row.
+  std::string Value(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+    std::string result;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+      result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return result;
+  }
+  sqlite3* get() { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+void MakeDatabase(const fs::path& file, const std::string& sql) { RawDb(file).Run(sql); }
+
+class PrefStoreTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SqlitePrefStore> Open() {
+    return std::make_unique<SqlitePrefStore>(file, kCatalogue);
+  }
+
+  // Opens the store on the bad file now at `file` and checks what the player would see: one
+  // error line, the file kept byte for byte under a new name, a fresh store that works.
+  void ExpectMovedAsideAndFreshStore(const std::string& reason) {
+    std::string original = ReadBytes(file);
+    auto store = Open();
+
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_THAT(log.Errors()[0], HasSubstr(file.string()));
+    EXPECT_THAT(log.Errors()[0], HasSubstr(reason));
+    ASSERT_TRUE(store->movedAsideTo());
+    fs::path moved = *store->movedAsideTo();
+    EXPECT_THAT(log.Errors()[0], HasSubstr(moved.string()));
+    EXPECT_TRUE(
+        std::regex_match(moved.filename().string(), std::regex(R"(prefs\.db\.bad-\d{8}-\d{6})")))
+        << moved;
+    EXPECT_EQ(ReadBytes(moved), original);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(fs::exists(moved.string() + suffix)) << suffix;
+
+    EXPECT_FALSE(store->HasKey("diamonds"));
+    store->SetInt("diamonds", 12);
+    store.reset();
+    log.lines.clear();
+    store = Open();
+    EXPECT_EQ(store->GetInt("diamonds"), 12);
+    EXPECT_TRUE(log.Errors().empty());
+  }
+
+  TempDir dir;
+  fs::path file = dir / "prefs.db";
+  CapturedLog log;
+};
+
+TEST_F(PrefStoreTest, ValuesRoundTripBitExactlyAcrossReopen) {
+  const std::vector<int> ints = {
+      0, 1, -1, 250, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+  const std::vector<float> floats = {0.1f,
+                                     -0.0f,
+                                     1.0f / 3.0f,
+                                     3.0f,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::min(),
+                                     std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity()};
+  {
+    auto store = Open();
+    for (size_t n = 0; n < ints.size(); ++n) {
+      store->SetInt("int" + std::to_string(n), ints[n]);
+      EXPECT_EQ(store->GetInt("int" + std::to_string(n)), ints[n]);
+    }
+    for (size_t n = 0; n < floats.size(); ++n)
+      store->SetFloat("float" + std::to_string(n), floats[n]);
+    store->SetInt("diamonds", 120);
+    store->SetFloat("volume", 0.7f);
+    // No Flush: closing the store writes what is left.
+  }
+  auto store = Open();
+  for (size_t n = 0; n < ints.size(); ++n)
+    EXPECT_EQ(store->GetInt("int" + std::to_string(n)), ints[n]) << n;
+  for (size_t n = 0; n < floats.size(); ++n)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(store->GetFloat("float" + std::to_string(n))),
+              std::bit_cast<std::uint32_t>(floats[n]))
+        << floats[n];
+  EXPECT_EQ(store->GetInt("diamonds"), 120);
+  EXPECT_EQ(store->GetFloat("volume"), 0.7f);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(PrefStoreTest, MissingKeysReadZeroUntilWritten) {
+  auto store = Open();
+  EXPECT_EQ(store->GetInt("diamonds"), 0);
+  EXPECT_EQ(store->GetFloat("volume"), 0.0f);
+  EXPECT_FALSE(store->HasKey("diamonds"));
+
+  store->SetInt("diamonds", 0);
+  EXPECT_TRUE(store->HasKey("diamonds"));
+  store->SetInt("diamonds", 5);
+  EXPECT_EQ(store->GetInt("diamonds"), 5);
+  // A key read as the other type reads as missing.
+  EXPECT_EQ(store->GetFloat("diamonds"), 0.0f);
+
+  store.reset();
+  store = Open();
+  EXPECT_TRUE(store->HasKey("diamonds"));
+  EXPECT_FALSE(store->HasKey("volume"));
+}
+
+TEST_F(PrefStoreTest, RefusesWritesThatTheNextStartCouldNotRead) {
+  auto store = Open();
+  store->SetInt("diamonds", 7);
+  store->SetFloat("diamonds", 2.5f);  // a known int key
+  store->SetFloat("speed", std::nanf(""));
+  EXPECT_EQ(store->GetInt("diamonds"), 7);
+  EXPECT_FALSE(store->HasKey("speed"));
+  ASSERT_EQ(log.Errors().size(), 2u);
+  EXPECT_THAT(log.Errors()[0], HasSubstr("'diamonds'"));
+  EXPECT_THAT(log.Errors()[1], HasSubstr("NaN"));
+
+  store.reset();
+  log.lines.clear();
+  store = Open();
+  EXPECT_EQ(store->GetInt("diamonds"), 7);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(PrefStoreTest, FlushCommitsOnlyWhenSomethingChanged) {
+  auto store = Open();
+  RawDb other(file);
+  auto version = [&] { return other.Value("PRAGMA data_version"); };
+  std::string start = version();
+
+  store->Flush();
+  EXPECT_EQ(version(), start) << "a flush with nothing changed wrote to the file";
+
+  store->SetInt("diamonds", 3);
+  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "");
+  store->Flush();
+  std::string afterWrite = version();
+  EXPECT_NE(afterWrite, start);
+  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "3");
+
+  store->Flush();
+  EXPECT_EQ(version(), afterWrite);
+}
+
+TEST_F(PrefStoreTest, FlushWritesOnlyTheChangedKeys) {
+  auto store = Open();
+  store->SetInt("diamonds", 3);
+  store->SetFloat("volume", 0.5f);
+  store->Flush();
+  // Changed behind the store's back: a flush that rewrote every key would undo this.
+  RawDb(file).Run("UPDATE prefs SET value = 99 WHERE key = 'diamonds'");
+
+  store->SetFloat("volume", 0.25f);
+  store->Flush();
+  RawDb other(file);
+  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "99");
+  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'volume'"), "0.25");
+}
+
+TEST_F(PrefStoreTest, KeepsWellTypedKeysTheGameDoesNotKnow) {
+  MakeDatabase(file, std::string(kStoreSchema) +
+                         "INSERT INTO prefs VALUES('diamonds', 0, 40), ('oldHighScore', 0, 812),"
+                         "('oldZoom', 1, 1.5);");
+  {
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("diamonds"), 40);
+    EXPECT_EQ(store->GetInt("oldHighScore"), 812);
+    EXPECT_EQ(store->GetFloat("oldZoom"), 1.5f);
+    store->SetInt("diamonds", 41);
+  }
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_FALSE(Open()->movedAsideTo());
+  EXPECT_EQ(RawDb(file).Value("SELECT count(*) FROM prefs"), "3");
+}
+
+TEST_F(PrefStoreTest, EmptyFileIsAFreshStore) {
+  testing::WriteBytes(file, "");
+  auto store = Open();
+  EXPECT_FALSE(store->movedAsideTo());
+  EXPECT_TRUE(log.Errors().empty());
+  store->SetInt("diamonds", 1);
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("diamonds"), 1);
+}
+
+// ---- files that cannot be this game's store ----
+
+struct BadFile {
+  const char* name;
+  std::string bytes;  // the file as it is, or
+  std::string sql;    // the statements that make it
+  const char* reason;
+};
+
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+std::string Table(const std::string& rows) {
+  return std::string(kStoreSchema) + "INSERT INTO prefs VALUES " + rows + ";";
+}
+
+const BadFile kBadFiles[] = {
+    {"TextFile", "diamonds=1000000\nvolume=1\n" + std::string(600, '#'), "",
+     "not an SQLite database"},
+    {"UnknownVersion", "",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+     "value NOT NULL) WITHOUT ROWID; PRAGMA user_version=7;",
+     "schema version 7"},
+    {"OtherTable", "", std::string(kStoreSchema) + "CREATE TABLE cheats(code TEXT);",
+     "unknown table 'cheats'"},
+    {"OtherColumns", "",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value NOT NULL, "
+     "note TEXT) WITHOUT ROWID; PRAGMA user_version=1;",
+     "unknown layout"},
+    {"NoTable", "", "CREATE TABLE settings(x); DROP TABLE settings; PRAGMA user_version=1;",
+     "no prefs table"},
+    {"KnownKeyAsOtherType", "", Table("('diamonds', 1, 2.5)"),
+     "'diamonds' is stored as float but the game keeps it as int"},
+    {"IntHoldingText", "", Table("('diamonds', 0, 'lots')"), "'diamonds' is an int"},
+    {"FloatHoldingBlob", "", Table("('volume', 1, x'00ff')"), "'volume' is a float"},
+    {"FloatHoldingInteger", "", Table("('volume', 1, 1)"), "'volume' is a float"},
+    {"IntOutOfRange", "", Table("('coins', 0, 1099511627776)"), "outside the 32-bit range"},
+    {"FloatOutOfRange", "", Table("('zoom', 1, 1e300)"), "not a 32-bit float"},
+    {"UnknownTypeCode", "", Table("('coins', 5, 1)"), "'coins' has an unknown type code"},
+    {"KeyNotText", "", Table("(x'01', 0, 1)"), "key that is not text"},
+};
+
+class BadStoreFileTest : public PrefStoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadStoreFileTest, IsMovedAsideUntouchedAndTheGameStartsFresh) {
+  const BadFile& bad = GetParam();
+  if (!bad.sql.empty())
+    MakeDatabase(file, bad.sql);
+  else
+    testing::WriteBytes(file, bad.bytes);
+  ExpectMovedAsideAndFreshStore(bad.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadStoreFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(PrefStoreTest, DamagedDatabaseIsMovedAside) {
+  std::string rows;
+  for (int n = 0; n < 50; ++n) rows += (n ? "," : "") + ("('item" + std::to_string(n) + "', 0, 1)");
+  MakeDatabase(file, Table(rows));
+  // Scribble over the table's page, the second of the file; the header stays valid.
+  std::string bytes = ReadBytes(file);
+  const size_t pageSize = 4096;
+  ASSERT_GE(bytes.size(), 2 * pageSize);
+  for (size_t at = pageSize; at < 2 * pageSize; ++at) bytes[at] = static_cast<char>(at * 37);
+  testing::WriteBytes(file, bytes);
+
+  ExpectMovedAsideAndFreshStore("damaged");
+}
+
+// A session that was killed leaves part of its file in the -wal companion; a bad file in that
+// state moves aside with its companion, and what the companion holds is judged too.
+TEST_F(PrefStoreTest, BadFileMovesAsideWithItsWriteAheadLog) {
+  fs::path source = dir / "source.db";
+  RawDb writer(source);
+  writer.Run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+  writer.Run(kStoreSchema);
+  writer.Run("PRAGMA wal_checkpoint(TRUNCATE);");
+  writer.Run("INSERT INTO prefs VALUES('diamonds', 1, 0.5);");  // only in the -wal file
+  // Copying while the writer is open is what a killed process leaves behind.
+  fs::copy_file(source, file);
+  fs::copy_file(source.string() + "-wal", file.string() + "-wal");
+  std::string mainBytes = ReadBytes(file), walBytes = ReadBytes(file.string() + "-wal");
+
+  auto store = Open();
+
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_THAT(log.Errors()[0], HasSubstr("'diamonds' is stored as float"));
+  fs::path moved = *store->movedAsideTo();
+  EXPECT_EQ(ReadBytes(moved), mainBytes);
+  EXPECT_EQ(ReadBytes(moved.string() + "-wal"), walBytes);
+  EXPECT_FALSE(fs::exists(moved.string() + "-shm")) << "the index made while reading moved too";
+  EXPECT_FALSE(store->HasKey("diamonds"));
+}
+
+TEST_F(PrefStoreTest, SecondBadFileDoesNotReplaceTheFirst) {
+  testing::WriteBytes(file, std::string(1024, 'a'));
+  fs::path first = *Open()->movedAsideTo();
+  testing::WriteBytes(file, std::string(1024, 'b'));
+  fs::path second = *Open()->movedAsideTo();
+
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ReadBytes(first), std::string(1024, 'a'));
+  EXPECT_EQ(ReadBytes(second), std::string(1024, 'b'));
+  EXPECT_EQ(log.Errors().size(), 2u);
+}
+
+TEST_F(PrefStoreTest, UnwritablePlacesThrowNamingThePath) {
+  testing::WriteBytes(dir / "plain-file", "x");
+  fs::path underAFile = dir / "plain-file" / "tarnwick" / "prefs.db";
+  fs::path aFolder = dir / "folder";
+  fs::create_directory(aFolder);
+
+  for (const fs::path& path : {underAFile, aFolder}) {
+    try {
+      SqlitePrefStore store(path, kCatalogue);
+      ADD_FAILURE() << "opened " << path;
+    } catch (const PrefStoreError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(path.string()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw
