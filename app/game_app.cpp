@@ -7,27 +7,14 @@
 #include "app/script_parser.h"
 #include "app/script_runner.h"
 #include "app/script_services.h"
+#include "app/session.h"
 #include "content/passability.h"
 #include "content/tile_loader.h"
-#include "platform/engine/data_dir.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/log_sinks.h"
-#include "platform/engine/sqlite_prefs.h"
-#include "platform/log.h"
-#include "platform/services.h"
-#include "run/pref_keys.h"
-#include "scenes/scenes.h"
 
 namespace tw::app {
 
 namespace {
-
-PrefCatalogue StoreCatalogue() {
-  PrefCatalogue catalogue;
-  for (const auto& [key, type] : keys::Catalogue())
-    catalogue[key] = type == keys::KeyType::Int ? PrefType::Int : PrefType::Float;
-  return catalogue;
-}
 
 std::optional<std::string> ReadScript(const std::string& file, std::string* text) {
   if (file == "-") {
@@ -42,17 +29,6 @@ std::optional<std::string> ReadScript(const std::string& file, std::string* text
   s << in.rdbuf();
   *text = s.str();
   return std::nullopt;
-}
-
-// Content first: bad content must stop the game before the store is opened or touched.
-std::optional<content::TileSet> LoadContent(const Options& options) {
-  try {
-    return content::LoadTileSet(options.contentFile ? std::filesystem::path(*options.contentFile)
-                                                    : content::DefaultTilesFile());
-  } catch (const content::ContentError& e) {
-    std::cerr << "error: " << e.what() << '\n';
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -71,34 +47,25 @@ int RunScript(const std::string& file, const Options& options) {
     out.Flush();
     return 2;
   }
-  auto tiles = LoadContent(options);
-  if (!tiles) return 2;
-  try {
-    auto dataDir = ResolveDataDir(options.dataDir);
-    FileAndStderrSink fileLog(dataDir / kLogFileName);
-    script::ScriptLogSink scriptLog(out, &fileLog);
-    log::SetSink(&scriptLog);
-    int status = 0;
-    {
-      SqlitePrefStore store(dataDir / kStoreFileName, StoreCatalogue());
-      script::ScriptAudio audio(out);
-      script::ScriptDevice device(out, options.platform);
-      Services services;
-      services.audio = &audio;
-      services.device = &device;
-      Engine engine(store, services);
-      if (options.seed) engine.Seed(*options.seed);
-      scenes::RegisterScenes(engine, *tiles);
-      script::Runner runner(engine, out, {options.dt, nullptr, nullptr});
-      status = runner.Run(commands);
-    }  // the store is written as at a normal exit
-    log::SetSink(nullptr);
-    return status;
-  } catch (const std::exception& e) {
-    log::SetSink(nullptr);
-    std::cerr << "error: " << e.what() << '\n';
-    return 2;
-  }
+  script::ScriptAudio audio(out);
+  script::ScriptDevice device(out, options.platform);
+  script::ScriptLogSink logLines(out, nullptr);
+  return WithSession(
+      options, SessionKind::Script,
+      [&](Session& s) {
+        script::RunnerOptions runnerOptions{options.dt, nullptr, nullptr};
+        if (s.window) {
+          // In the window the script plays in real time and can take screenshots.
+          runnerOptions.presentFrame = [&s] {
+            s.window->Poll(s.engine);
+            s.window->Pace(s.engine);
+          };
+          runnerOptions.screenshot = [&s](const std::string& f) { return s.window->Screenshot(f); };
+        }
+        script::Runner runner(s.engine, out, runnerOptions);
+        return runner.Run(commands);
+      },
+      &audio, &device, &logLines);
 }
 
 int RunCheckContent(const std::optional<std::string>& file) {

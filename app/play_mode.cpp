@@ -1,7 +1,13 @@
-// `tarnwick` without a subcommand: the game in its window.
-#include "app/game_app.h"
-
+// `tarnwick` without a subcommand, and scripts played with --window: the game in its window.
+#include <chrono>
 #include <iostream>
+
+#include "app/game_app.h"
+#include "app/session.h"
+
+#ifdef TW_HAVE_WINDOW
+#include "platform/desktop/window.h"
+#endif
 
 namespace tw::app {
 
@@ -9,6 +15,59 @@ namespace tw::app {
 int RunPlay(const Options&) {
   std::cerr << "error: this build has no window (configure with TW_BUILD_WINDOW=ON)\n";
   return 2;
+}
+std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options&, std::string* error) {
+  *error = "this build has no window (configure with TW_BUILD_WINDOW=ON)";
+  return nullptr;
+}
+#else
+
+namespace {
+
+class DesktopFrontEnd : public WindowFrontEnd {
+ public:
+  explicit DesktopFrontEnd(std::unique_ptr<desktop::Window> window) : window_(std::move(window)) {}
+  AudioOut& audio() override { return window_->audio(); }
+  Device& device() override { return window_->device(); }
+  void Attach(Engine& engine) override {
+    engine.SetDrawHook([this, &engine] { window_->Draw(engine); });
+  }
+  bool Poll(Engine& engine) override { return window_->PollEvents(engine); }
+  void Pace(Engine& engine) override { window_->WaitForNextFrame(engine.targetFrameRate); }
+  std::optional<std::string> Screenshot(const std::string& file) override {
+    std::string error;
+    if (!window_->SaveScreenshot(file, &error)) return "screenshot \"" + file + "\": " + error;
+    return std::nullopt;
+  }
+
+ private:
+  std::unique_ptr<desktop::Window> window_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error) {
+  desktop::WindowOptions windowOptions;
+  windowOptions.platform = options.platform;
+  auto window = desktop::Window::Open(windowOptions, error);
+  if (!window) return nullptr;
+  return std::make_unique<DesktopFrontEnd>(std::move(window));
+}
+
+int RunPlay(const Options& options) {
+  return WithSession(options, SessionKind::Play, [](Session& s) {
+    s.engine.LoadSceneNow("Main Menu");
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (s.window->Poll(s.engine)) {
+      auto now = Clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      s.engine.Frame(std::min(dt, 0.1f));
+      s.window->Pace(s.engine);
+    }
+    return 0;
+  });
 }
 #endif
 

@@ -35,7 +35,8 @@ void BuildWorld(Engine& e, GameObjects& g) {
   sky.AddComponent<SkyBox>().material = g.palette.sky;
 
   GameObject& camera = e.CreateObject("Main Camera");
-  camera.AddComponent<Camera>();
+  // Looking down steeply enough that the ball sits in the lower third of the screen.
+  camera.AddComponent<Camera>().pitchDegrees = 27;
   camera.SetPosition(kBallStart + kCameraOffset);
 
   // The start piece: plain road from behind the ball to where the first tile is laid.

@@ -1,0 +1,46 @@
+#pragma once
+// One run of the game in any mode: content, data folder, log, store, services and engine, set up
+// in the order that keeps the store safe (bad content or no display stop before it is opened).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/game_app.h"
+#include "content/tile_layout.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/engine/engine.h"
+#include "platform/log.h"
+
+namespace tw::app {
+
+// The window as the modes see it; absent in headless runs.
+class WindowFrontEnd {
+ public:
+  virtual ~WindowFrontEnd() = default;
+  virtual AudioOut& audio() = 0;
+  virtual Device& device() = 0;
+  virtual void Attach(Engine& engine) = 0;  // draws every frame from now on
+  virtual bool Poll(Engine& engine) = 0;    // false once the player closed the window
+  virtual void Pace(Engine& engine) = 0;    // keeps the frame rate the game asks for
+  virtual std::optional<std::string> Screenshot(const std::string& file) = 0;
+};
+
+std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error);
+
+enum class SessionKind { Play, Script, Autoplay };
+
+struct Session {
+  Engine& engine;
+  WindowFrontEnd* window;  // null when headless
+};
+
+// Sets everything up, runs `body`, and writes the store as a normal exit does. Any failure to
+// set up is one clear error line and status 2, with the store untouched.
+// `scriptAudio` / `scriptDevice`, when given, replace the window's (scripts print their calls).
+int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
+                AudioOut* scriptAudio = nullptr, Device* scriptDevice = nullptr,
+                LogSink* scriptLog = nullptr);
+
+}  // namespace tw::app
