@@ -12,3 +12,13 @@ foreach(script ${SCRIPT_TESTS})
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script_test.cmake)
   set_tests_properties(script.${name} PROPERTIES LABELS script)
 endforeach()
+
+# Clean failures: no display, bad content, a bad script line.
+foreach(mode no-display bad-content bad-script)
+  add_test(NAME exit.${mode}
+           COMMAND ${CMAKE_COMMAND} -DTARNWICK=$<TARGET_FILE:tarnwick> -DMODE=${mode}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/exit-work/${mode}
+                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/scripts
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_exit_test.cmake)
+  set_tests_properties(exit.${mode} PROPERTIES LABELS script)
+endforeach()
