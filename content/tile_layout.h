@@ -12,12 +12,12 @@ namespace tw::content {
 
 // The geometry every layout is made for; the "Game" scene uses the same numbers.
 inline constexpr float kTileLength = 60.0f;
-inline constexpr float kRoadHalfWidth = 5.0f;      // the road surface spans x in [-5, 5]
-inline constexpr float kSteerMin = -4.4f;          // the steering slider's range: the ball's x
+inline constexpr float kRoadHalfWidth = 5.0f;  // the road surface spans x in [-5, 5]
+inline constexpr float kSteerMin = -4.4f;      // the steering slider's range: the ball's x
 inline constexpr float kSteerMax = 4.4f;
 inline constexpr float kBallRadius = 0.5f;
-inline constexpr float kFixedStep = 0.01f;         // seconds
-inline constexpr float kMaxSpeed = 120.0f;         // units per second, while boosted
+inline constexpr float kFixedStep = 0.01f;  // seconds
+inline constexpr float kMaxSpeed = 120.0f;  // units per second, while boosted
 // The fastest a player's finger moves the ball sideways, in units per frame at 100 frames/s.
 inline constexpr float kSidewaysReachPerFrame = 0.2f;
 // Thinnest obstacle along z that a step at kMaxSpeed cannot pass through.
@@ -42,9 +42,9 @@ struct CubeSet {
 
 // A box that slides back and forth across the road once its animation is switched on.
 struct Gate {
-  Box box;            // position at the start of the motion
-  float toX = 0;      // the x it slides to, and back
-  float period = 2;   // seconds for a full there-and-back
+  Box box;           // position at the start of the motion
+  float toX = 0;     // the x it slides to, and back
+  float period = 2;  // seconds for a full there-and-back
   bool operator==(const Gate&) const = default;
 };
 
@@ -61,12 +61,12 @@ inline float GateCenterX(const Gate& gate, double seconds) {
 
 struct TileLayout {
   std::string name;
-  Box road;                        // the road surface
-  std::vector<Box> obstacles;      // tagged "Enemy"
-  std::vector<CubeSet> cubeSets;   // each cube tagged "Enemy"
-  std::vector<Gate> gates;         // tagged "Enemy", kinematic
-  std::vector<Vec3f> diamonds;     // tagged "Diamonds"
-  std::vector<Vec3f> powerUpSpots; // each holds the three pickups, hidden until drawn
+  Box road;                         // the road surface
+  std::vector<Box> obstacles;       // tagged "Enemy"
+  std::vector<CubeSet> cubeSets;    // each cube tagged "Enemy"
+  std::vector<Gate> gates;          // tagged "Enemy", kinematic
+  std::vector<Vec3f> diamonds;      // tagged "Diamonds"
+  std::vector<Vec3f> powerUpSpots;  // each holds the three pickups, hidden until drawn
   bool operator==(const TileLayout&) const = default;
 };
 

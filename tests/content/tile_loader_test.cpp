@@ -1,0 +1,175 @@
+#include "content/tile_loader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+namespace tw::content {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+json Box(float x, float z, float width, float depth) {
+  return {{"center", {x, 0.75, z}}, {"size", {width, 1.5, depth}}};
+}
+
+// Two layouts, so that errors in the second show that the index and name are reported.
+json GoodFile() {
+  const json road = {{"center", {0, -0.5, 30}}, {"size", {10, 1, 60}}};
+  json plain = {{"name", "plain"}, {"road", road}};
+  json gates = {
+      {"name", "gates"},
+      {"road", road},
+      {"obstacles", {Box(0, 20, 2, 1.5)}},
+      {"cubeSets", {{{"cubes", {Box(-3.4, 40, 3, 3), Box(0, 40, 3, 3), Box(3.4, 40, 3, 3)}}}}},
+      {"gates",
+       {{{"box", Box(-3, 30, 2, 1.5)}, {"toX", 3}, {"period", 2}},
+        {{"box", Box(3, 50, 2, 1.5)}, {"toX", -3}, {"period", 2.5}}}},
+      {"diamonds", {{0, 0.5, 10}, {1, 0.5, 12}}},
+      {"powerUpSpots", {{0, 0.5, 25}}}};
+  return {{"layouts", {plain, gates}}};
+}
+
+std::string ErrorFrom(const std::string& text) {
+  try {
+    ParseTileSet(text, "bad.json");
+  } catch (const ContentError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+struct BadCase {
+  const char* what;
+  std::function<void(json&)> spoil;
+  const char* message;
+};
+
+void PrintTo(const BadCase& bad, std::ostream* out) { *out << bad.what; }
+
+class BadFileTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadFileTest, NamesFileLayoutAndField) {
+  json file = GoodFile();
+  GetParam().spoil(file);
+  EXPECT_EQ(ErrorFrom(file.dump()), GetParam().message);
+}
+
+json& Second(json& file) { return file["layouts"][1]; }
+
+const BadCase kBadCases[] = {
+    {"wrong type", [](json& f) { Second(f)["gates"][1]["period"] = "slow"; },
+     R"(bad.json: layout 1 "gates": gates[1].period: expected a number)"},
+    {"zero period", [](json& f) { Second(f)["gates"][1]["period"] = 0; },
+     R"(bad.json: layout 1 "gates": gates[1].period: expected a positive number, got 0)"},
+    {"missing field", [](json& f) { Second(f)["obstacles"][0].erase("size"); },
+     R"(bad.json: layout 1 "gates": obstacles[0].size: missing)"},
+    {"missing name", [](json& f) { Second(f).erase("name"); },
+     R"(bad.json: layout 1: name: missing)"},
+    {"unknown field in a box", [](json& f) { Second(f)["obstacles"][0]["colour"] = "red"; },
+     R"(bad.json: layout 1 "gates": obstacles[0].colour: unknown field)"},
+    {"unknown field in a layout", [](json& f) { Second(f)["speed"] = 3; },
+     R"(bad.json: layout 1 "gates": speed: unknown field)"},
+    {"unknown top-level field", [](json& f) { f["version"] = 2; },
+     R"(bad.json: version: unknown field)"},
+    {"vector too short",
+     [](json& f) {
+       Second(f)["obstacles"][0]["center"] = {0, 1};
+     },
+     R"(bad.json: layout 1 "gates": obstacles[0].center: expected an array of three numbers)"},
+    {"boolean for a number", [](json& f) { Second(f)["diamonds"][1][2] = true; },
+     R"(bad.json: layout 1 "gates": diamonds[1][2]: expected a number)"},
+    {"number beyond a float", [](json& f) { Second(f)["gates"][0]["toX"] = 1e39; },
+     R"(bad.json: layout 1 "gates": gates[0].toX: number out of range)"},
+    {"list of the wrong type", [](json& f) { Second(f)["diamonds"] = 3; },
+     R"(bad.json: layout 1 "gates": diamonds: expected an array)"},
+    {"no layouts", [](json& f) { f["layouts"] = json::array(); },
+     R"(bad.json: layouts: expected at least one layout)"},
+    {"layouts missing", [](json& f) { f.erase("layouts"); }, R"(bad.json: layouts: missing)"},
+    {"cube set of two", [](json& f) { Second(f)["cubeSets"][0]["cubes"].erase(2); },
+     R"(bad.json: layout 1 "gates": cubeSets[0].cubes: expected at least three cubes, got 2)"},
+    {"thin obstacle", [](json& f) { Second(f)["obstacles"][0]["size"][2] = 1; },
+     R"(bad.json: layout 1 "gates": obstacles[0].size[2]: 1 is thinner than the minimum depth 1.2)"},
+    {"thin cube", [](json& f) { Second(f)["cubeSets"][0]["cubes"][2]["size"][2] = 0.5; },
+     R"(bad.json: layout 1 "gates": cubeSets[0].cubes[2].size[2]: 0.5 is thinner than the minimum depth 1.2)"},
+    {"thin gate", [](json& f) { Second(f)["gates"][0]["box"]["size"][2] = 1.1; },
+     R"(bad.json: layout 1 "gates": gates[0].box.size[2]: 1.1 is thinner than the minimum depth 1.2)"},
+    {"negative width", [](json& f) { Second(f)["obstacles"][0]["size"][0] = -2; },
+     R"(bad.json: layout 1 "gates": obstacles[0].size[0]: expected a positive number, got -2)"},
+    {"obstacle off the road", [](json& f) { Second(f)["obstacles"][0]["center"][0] = 4.5; },
+     R"(bad.json: layout 1 "gates": obstacles[0]: spans x from 3.5 to 5.5, outside the road's width (-5 to 5))"},
+    {"gate slides off the road", [](json& f) { Second(f)["gates"][1]["toX"] = -4.5; },
+     R"(bad.json: layout 1 "gates": gates[1].toX: spans x from -5.5 to -3.5, outside the road's width (-5 to 5))"},
+    {"obstacle past the tile's end", [](json& f) { Second(f)["obstacles"][0]["center"][2] = 59.5; },
+     R"(bad.json: layout 1 "gates": obstacles[0]: spans z from 58.75 to 60.25, outside the tile (0 to 60))"},
+    {"diamond off the road", [](json& f) { Second(f)["diamonds"][0][0] = 5.5; },
+     R"(bad.json: layout 1 "gates": diamonds[0][0]: 5.5 is outside the road's width (-5 to 5))"},
+    {"road too narrow", [](json& f) { Second(f)["road"]["size"][0] = 8; },
+     R"(bad.json: layout 1 "gates": road: must span x from -5 to 5 and z from 0 to 60, with its top at y = 0)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loader, BadFileTest, ::testing::ValuesIn(kBadCases));
+
+TEST(LoaderTest, MalformedJsonGivesTheParsersPosition) {
+  const std::string message = ErrorFrom("{\"layouts\": [\n  {\"name\": oops}\n]}");
+  EXPECT_THAT(message, StartsWith("bad.json: malformed JSON: "));
+  EXPECT_THAT(message, HasSubstr("line 2, column"));
+}
+
+TEST(LoaderTest, GoodFileLoads) {
+  const TileSet tiles = ParseTileSet(GoodFile().dump(), "good.json");
+  ASSERT_EQ(tiles.layouts.size(), 2u);
+  const TileLayout& gates = tiles.layouts[1];
+  EXPECT_EQ(gates.name, "gates");
+  ASSERT_EQ(gates.gates.size(), 2u);
+  EXPECT_FLOAT_EQ(gates.gates[1].toX, -3);
+  EXPECT_FLOAT_EQ(gates.gates[1].period, 2.5f);
+  ASSERT_EQ(gates.cubeSets.size(), 1u);
+  EXPECT_FLOAT_EQ(gates.cubeSets[0].cubes[2].center.x, 3.4f);
+  EXPECT_FLOAT_EQ(gates.diamonds[1].z, 12);
+  EXPECT_TRUE(tiles.layouts[0].obstacles.empty());  // lists may be left out
+}
+
+TEST(LoaderTest, SavedFileLoadsBackTheSameData) {
+  TileSet tiles = ParseTileSet(GoodFile().dump(), "good.json");
+  // Values with no short binary form must come back bit for bit.
+  tiles.layouts[1].obstacles[0].center.x = 0.1f;
+  tiles.layouts[1].gates[0].period = 1.0f / 3.0f;
+  tiles.layouts[1].diamonds[0].y = 1e-7f;
+  tiles.layouts[1].name = "quote \" and \\ backslash";
+  const std::string saved = SaveTileSet(tiles);
+  const TileSet loaded = ParseTileSet(saved, "saved.json");
+  EXPECT_EQ(loaded, tiles);
+  EXPECT_EQ(SaveTileSet(loaded), saved);
+  EXPECT_THAT(saved, HasSubstr("0.1,"));  // shortest form, not 0.10000000149011612
+}
+
+TEST(LoaderTest, ShippedTilesRoundTrip) {
+  const TileSet tiles = LoadTileSet(DefaultTilesFile());
+  EXPECT_EQ(ParseTileSet(SaveTileSet(tiles), "saved.json"), tiles);
+}
+
+TEST(LoaderTest, MissingFileIsNamed) {
+  try {
+    LoadTileSet("/nonexistent/tiles.json");
+    FAIL() << "expected an error";
+  } catch (const ContentError& error) {
+    EXPECT_THAT(error.what(), StartsWith("/nonexistent/tiles.json: cannot open"));
+  }
+}
+
+TEST(LoaderTest, ContentDirectoryCanBeOverridden) {
+  ASSERT_EQ(unsetenv("TARNWICK_CONTENT_DIR"), 0);
+  EXPECT_EQ(DefaultTilesFile(), std::filesystem::path(TW_CONTENT_DIR) / "tiles.json");
+  ASSERT_EQ(setenv("TARNWICK_CONTENT_DIR", "/elsewhere", 1), 0);
+  EXPECT_EQ(DefaultTilesFile(), std::filesystem::path("/elsewhere/tiles.json"));
+  ASSERT_EQ(unsetenv("TARNWICK_CONTENT_DIR"), 0);
+}
+
+}  // namespace
+}  // namespace tw::content
