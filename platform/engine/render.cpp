@@ -18,9 +18,10 @@ void PingPongAnimation::OnActivated() {
 void PingPongAnimation::Update() {
   double now = gameObject->engine().time();
   if (startedAt < 0) startedAt = now;
-  // 0 -> 1 -> 0 over one period, eased so that the gate lingers at both ends.
+  // 0 -> 1 -> 0 over one period at constant speed: the motion the content checker proves
+  // passable, so it must not be eased.
   double phase = std::fmod(now - startedAt, static_cast<double>(period)) / period;
-  float t = static_cast<float>(0.5 - 0.5 * std::cos(phase * 2 * 3.14159265358979));
+  float t = static_cast<float>(phase < 0.5 ? phase * 2 : 2 - phase * 2);
   gameObject->transform.localPosition = from + (to - from) * t;
 }
 

@@ -22,3 +22,7 @@ foreach(mode no-display bad-content bad-script)
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_exit_test.cmake)
   set_tests_properties(exit.${mode} PROPERTIES LABELS script)
 endforeach()
+
+# The shipped tile layouts leave a way through at every speed.
+add_test(NAME content.shipped_passable COMMAND tarnwick check-content)
+set_tests_properties(content.shipped_passable PROPERTIES LABELS script)

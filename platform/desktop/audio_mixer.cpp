@@ -1,0 +1,271 @@
+#include "platform/desktop/audio_mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/log.h"
+
+namespace tw::desktop {
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+constexpr int kChannels = 32;
+
+// Fills `seconds` of sound from a function of time that returns a sample in [-1, 1].
+std::vector<float> Render(float seconds, int rate, const std::function<float(float)>& f) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = f(static_cast<float>(i) / rate);
+  return out;
+}
+
+// A sine whose frequency glides from f0 to f1 over `seconds`; phase is the integral of pitch.
+float Glide(float t, float f0, float f1, float seconds) {
+  float k = (f1 - f0) / seconds;
+  return std::sin(kTwoPi * (f0 * t + 0.5f * k * t * t));
+}
+
+float Decay(float t, float rate) { return std::exp(-t * rate); }
+
+// Short fades at both ends, so that no clip starts or stops with a click.
+float Edges(float t, float seconds) {
+  const float fade = 0.004f;
+  return std::clamp(std::min(t, seconds - t) / fade, 0.0f, 1.0f);
+}
+
+struct Noise {
+  uint32_t state = 22222;
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+  }
+};
+
+std::vector<float> Coin(int rate) {
+  const float len = 0.18f;
+  return Render(len, rate, [len](float t) {
+    float f = t < 0.06f ? 988.0f : 1319.0f;  // B5 then E6
+    float local = t < 0.06f ? t : t - 0.06f;
+    return 0.5f * std::sin(kTwoPi * f * t) * Decay(local, 18) * Edges(t, len);
+  });
+}
+
+std::vector<float> Hit(int rate) {
+  const float len = 0.28f;
+  Noise noise;
+  return Render(len, rate, [len, &noise](float t) mutable {
+    float thud = Glide(t, 110, 45, len) * Decay(t, 14);
+    return (0.7f * thud + 0.25f * noise.Next() * Decay(t, 40)) * Edges(t, len);
+  });
+}
+
+std::vector<float> Pop(int rate) {
+  const float len = 0.4f;
+  Noise noise;
+  float smooth = 0;
+  return Render(len, rate, [len, &noise, smooth](float t) mutable {
+    smooth += 0.35f * (noise.Next() - smooth);  // a low-passed crunch
+    return (0.8f * smooth * Decay(t, 9) + 0.3f * Glide(t, 70, 35, len) * Decay(t, 8)) *
+           Edges(t, len);
+  });
+}
+
+std::vector<float> Sweep(int rate, float f0, float f1, float len) {
+  return Render(len, rate, [=](float t) {
+    return 0.45f * Glide(t, f0, f1, len) * (1 - 0.5f * t / len) * Edges(t, len);
+  });
+}
+
+std::vector<float> Fail(int rate) {
+  const float len = 0.6f;
+  return Render(len, rate, [len](float t) {
+    float f = 110 + 4 * std::sin(kTwoPi * 6 * t);
+    float square = std::sin(kTwoPi * f * t) > 0 ? 1.0f : -1.0f;
+    return 0.3f * square * (1 - t / len) * Edges(t, len);
+  });
+}
+
+// Filtered noise swelling and easing once per loop; its envelope is periodic, so it loops.
+std::vector<float> Boost(int rate) {
+  const float len = 1.2f;
+  Noise noise;
+  float smooth = 0;
+  return Render(len, rate, [len, &noise, smooth](float t) mutable {
+    float cutoff = 0.08f + 0.12f * (0.5f - 0.5f * std::cos(kTwoPi * t / len));
+    smooth += cutoff * (noise.Next() - smooth);
+    return 1.6f * smooth * (0.6f + 0.4f * std::sin(kTwoPi * t / len * 2)) * Edges(t, len);
+  });
+}
+
+// Am - F - C - G, arpeggiated in eighths at 140 beats a minute; each note dies out before
+// the next, so the loop joins without a click.
+std::vector<float> Music(int rate) {
+  const float roots[4] = {220.0f, 174.61f, 261.63f, 196.0f};
+  const float chords[4][3] = {
+      {1, 1.1892f, 1.4983f}, {1, 1.2599f, 1.4983f}, {1, 1.2599f, 1.4983f}, {1, 1.2599f, 1.4983f}};
+  const float note = 60.0f / 140 / 2;
+  const int notesPerChord = 8;
+  const float len = note * notesPerChord * 4;
+  return Render(len, rate, [=](float t) {
+    int index = static_cast<int>(t / note);
+    int chord = (index / notesPerChord) % 4;
+    const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+    float f = roots[chord] * chords[chord][pattern[index % 8]] * (index % 8 == 4 ? 2.0f : 1.0f);
+    float local = t - index * note;
+    float triangle = 2 / 3.14159f * std::asin(std::sin(kTwoPi * f * t));
+    float bass = std::sin(kTwoPi * roots[chord] / 2 * t);
+    float env = Decay(local, 9) * Edges(local, note);
+    float bassEnv = Edges(t - (index / notesPerChord) * note * notesPerChord, note * notesPerChord);
+    return 0.3f * triangle * env + 0.15f * bass * bassEnv;
+  });
+}
+
+std::vector<float> NeutralBlip(int rate) {
+  const float len = 0.09f;
+  return Render(len, rate, [len](float t) {
+    return 0.4f * std::sin(kTwoPi * 660 * t) * Decay(t, 25) * Edges(t, len);
+  });
+}
+
+std::vector<float> Synthesize(const std::string& name, int rate) {
+  if (name == "coin") return Coin(rate);
+  if (name == "hitSFX") return Hit(rate);
+  if (name == "pop") return Pop(rate);
+  if (name == "powerup") return Sweep(rate, 300, 1200, 0.45f);
+  if (name == "PowerUpFinished") return Sweep(rate, 900, 300, 0.3f);
+  if (name == "fail") return Fail(rate);
+  if (name == "boost") return Boost(rate);
+  if (name == "music") return Music(rate);
+  return NeutralBlip(rate);
+}
+
+const char* kKnownClips[] = {"coin", "hitSFX", "pop",  "powerup", "PowerUpFinished",
+                             "fail", "boost",  "music"};
+
+// A RIFF/WAVE image of mono 16-bit samples, so that SDL_mixer converts it to the device format.
+std::vector<uint8_t> WavFile(const std::vector<int16_t>& samples, int rate) {
+  auto put32 = [](std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto put16 = [](std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> b;
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put32(b, 36 + dataBytes);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(b, 16);
+  put16(b, 1);  // PCM
+  put16(b, 1);  // mono
+  put32(b, rate);
+  put32(b, rate * 2);
+  put16(b, 2);
+  put16(b, 16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put32(b, dataBytes);
+  for (int16_t s : samples) put16(b, static_cast<uint16_t>(s));
+  return b;
+}
+
+int ToMixVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::vector<int16_t> SynthesizeClip(const std::string& name, int sampleRate) {
+  std::vector<float> wave = Synthesize(name, sampleRate);
+  std::vector<int16_t> out(wave.size());
+  for (size_t i = 0; i < wave.size(); ++i)
+    out[i] = static_cast<int16_t>(std::lround(std::clamp(wave[i], -1.0f, 1.0f) * 32767));
+  return out;
+}
+
+AudioMixer::AudioMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log::Info(std::string("no sound: ") + SDL_GetError());
+    return;
+  }
+  if (Mix_OpenAudio(kAudioSampleRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    log::Info(std::string("no sound: ") + Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  hasDevice_ = true;
+  Mix_AllocateChannels(kChannels);
+  for (const char* name : kKnownClips) Chunk(name);
+}
+
+AudioMixer::~AudioMixer() {
+  if (!hasDevice_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* AudioMixer::Chunk(const std::string& name) {
+  auto it = chunks_.find(name);
+  if (it != chunks_.end()) return it->second;
+  int rate = kAudioSampleRate;
+  std::vector<uint8_t> wav = WavFile(SynthesizeClip(name, rate), rate);
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+  if (!chunk) log::Error("cannot make the sound \"" + name + "\": " + Mix_GetError());
+  chunks_[name] = chunk;
+  return chunk;
+}
+
+int AudioMixer::Play(const std::string& name, float volume, bool loop) {
+  Mix_Chunk* chunk = Chunk(name);
+  if (!chunk) return -1;
+  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0) return -1;  // every channel busy: this sound is dropped
+  Mix_Volume(channel, ToMixVolume(volume));
+  if (paused_) Mix_Pause(channel);  // it sounds when the game resumes
+  return channel;
+}
+
+void AudioMixer::PlayOneShot(const AudioClip& clip, float volume) {
+  ++oneShotsPlayed_;
+  if (hasDevice_) Play(clip.name, volume, false);
+}
+
+void AudioMixer::StartLoop(const void* id, const AudioClip& clip, float volume) {
+  StopLoop(id);
+  loops_[id] = hasDevice_ ? Play(clip.name, volume, true) : -1;
+}
+
+void AudioMixer::StopLoop(const void* id) {
+  auto it = loops_.find(id);
+  if (it == loops_.end()) return;
+  if (it->second >= 0) Mix_HaltChannel(it->second);
+  loops_.erase(it);
+}
+
+void AudioMixer::SetLoopVolume(const void* id, float volume) {
+  auto it = loops_.find(id);
+  if (it != loops_.end() && it->second >= 0) Mix_Volume(it->second, ToMixVolume(volume));
+}
+
+void AudioMixer::SetPaused(bool paused) {
+  paused_ = paused;
+  if (!hasDevice_) return;
+  if (paused) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+int AudioMixer::playingChannels() const { return hasDevice_ ? Mix_Playing(-1) : 0; }
+
+}  // namespace tw::desktop

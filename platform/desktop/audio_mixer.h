@@ -1,0 +1,52 @@
+#pragma once
+// Sound on SDL2_mixer. No audio files: every clip is synthesised from its name when the mixer
+// starts (an unknown name gets a neutral blip). Without an audio device the mixer stays silent
+// and keeps its state, so the game runs the same.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+struct Mix_Chunk;
+
+namespace tw::desktop {
+
+constexpr int kAudioSampleRate = 44100;
+
+// Mono 16-bit samples of a named clip at `sampleRate`.
+std::vector<int16_t> SynthesizeClip(const std::string& name, int sampleRate);
+
+class AudioMixer : public AudioOut {
+ public:
+  AudioMixer();
+  ~AudioMixer() override;
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
+  void PlayOneShot(const AudioClip& clip, float volume) override;
+  void StartLoop(const void* id, const AudioClip& clip, float volume) override;
+  void StopLoop(const void* id) override;
+  void SetLoopVolume(const void* id, float volume) override;
+  void SetPaused(bool paused) override;
+  bool paused() const override { return paused_; }
+
+  bool hasDevice() const { return hasDevice_; }
+  bool IsLooping(const void* id) const { return loops_.count(id) > 0; }
+  // Channels sounding now (0 when silent); paused channels count.
+  int playingChannels() const;
+  int oneShotsPlayed() const { return oneShotsPlayed_; }
+
+ private:
+  Mix_Chunk* Chunk(const std::string& name);
+  int Play(const std::string& name, float volume, bool loop);
+
+  bool hasDevice_ = false;
+  bool paused_ = false;
+  int oneShotsPlayed_ = 0;
+  std::map<std::string, Mix_Chunk*> chunks_;
+  std::map<const void*, int> loops_;  // source id -> channel (-1 when silent)
+};
+
+}  // namespace tw::desktop

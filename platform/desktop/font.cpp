@@ -1,0 +1,48 @@
+#include "platform/desktop/font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+
+namespace tw::desktop {
+
+std::string FindDefaultFontFile() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return "";
+  std::string path;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      path = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return path;
+}
+
+bool CheckFontFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read the font file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::array<char, 4> tag{};
+  in.read(tag.data(), tag.size());
+  // The first four bytes name the format: TrueType, OpenType with CFF outlines, or a collection.
+  static const char* kKnownTags[] = {"\x00\x01\x00\x00", "OTTO", "true", "ttcf"};
+  if (in.gcount() == 4) {
+    for (const char* known : kKnownTags)
+      if (std::memcmp(tag.data(), known, 4) == 0) return true;
+  }
+  if (error) *error = "the font file " + path + " is not a TrueType or OpenType font";
+  return false;
+}
+
+}  // namespace tw::desktop

@@ -1,0 +1,131 @@
+#include "platform/desktop/input.h"
+
+#include <algorithm>
+
+namespace tw::desktop {
+namespace {
+
+// Whether a widget stops a press from reaching what lies beneath it.
+bool CatchesPointer(const Widget* w) {
+  if (dynamic_cast<const Button*>(w) || dynamic_cast<const Slider*>(w) ||
+      dynamic_cast<const Toggle*>(w))
+    return true;
+  if (const auto* image = dynamic_cast<const Image*>(w)) return image->color.a > 0;
+  return false;
+}
+
+// The control a press on `object` works: its own Button, Slider or Toggle, or its parents'.
+Widget* ControlOf(const GameObject* object) {
+  for (; object; object = object->parent()) {
+    for (const auto& component : object->components()) {
+      auto* w = dynamic_cast<Widget*>(component.get());
+      if (!w || !w->enabled) continue;
+      if (dynamic_cast<Button*>(w) || dynamic_cast<Slider*>(w) || dynamic_cast<Toggle*>(w))
+        return w;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Slider* FindSteeringSlider(const std::vector<Widget*>& widgets) {
+  for (Widget* w : widgets)
+    if (auto* slider = dynamic_cast<Slider*>(w); slider && slider->steeringControl) return slider;
+  return nullptr;
+}
+
+void InputRouter::SetWindowSize(float width, float height) {
+  windowWidth_ = std::max(width, 1.0f);
+  windowHeight_ = std::max(height, 1.0f);
+  canvas_ = CanvasMapping::ForWindow(windowWidth_, windowHeight_);
+}
+
+bool InputRouter::IsLive(const std::vector<Widget*>& widgets, const Widget* widget) {
+  return std::find(widgets.begin(), widgets.end(), widget) != widgets.end();
+}
+
+InputRouter::Capture InputRouter::Hit(const std::vector<Widget*>& widgets, float x, float y) const {
+  for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+    Widget* w = *it;
+    if (!CatchesPointer(w) || !canvas_.ToScreen(w->rect).Contains(x, y)) continue;
+    Widget* control = ControlOf(w->gameObject);
+    if (auto* slider = dynamic_cast<Slider*>(control))
+      return {slider->steeringControl ? Target::Steering : Target::Slider, slider};
+    if (dynamic_cast<Button*>(control)) return {Target::Button, control};
+    if (dynamic_cast<Toggle*>(control)) return {Target::Toggle, control};
+    return {};  // a panel: the press stops here
+  }
+  if (y >= windowHeight_ * 2 / 3) {
+    if (Slider* steering = FindSteeringSlider(widgets)) return {Target::Steering, steering};
+  }
+  return {};
+}
+
+void InputRouter::PointerDown(const Engine& engine, long long pointer, float x, float y) {
+  Capture capture = Hit(WidgetsInDrawOrder(engine), x, y);
+  captures_[pointer] = capture;
+  Drag(capture, x);
+}
+
+void InputRouter::PointerMove(const Engine& engine, long long pointer, float x, float y) {
+  auto it = captures_.find(pointer);
+  if (it == captures_.end()) return;
+  Capture& capture = it->second;
+  if (capture.target == Target::None) return;
+  if (!IsLive(WidgetsInDrawOrder(engine), capture.widget)) {
+    capture = {};  // hidden or destroyed under the finger
+    return;
+  }
+  capture.over = canvas_.ToScreen(capture.widget->rect).Contains(x, y);
+  Drag(capture, x);
+}
+
+void InputRouter::PointerUp(const Engine& engine, long long pointer, float x, float y) {
+  auto it = captures_.find(pointer);
+  if (it == captures_.end()) return;
+  Capture capture = it->second;
+  captures_.erase(it);
+  if (capture.target != Target::Button && capture.target != Target::Toggle) return;
+  if (!IsLive(WidgetsInDrawOrder(engine), capture.widget)) return;
+  if (!canvas_.ToScreen(capture.widget->rect).Contains(x, y)) return;  // slid off: cancelled
+  if (auto* button = dynamic_cast<Button*>(capture.widget)) button->Press();
+  if (auto* toggle = dynamic_cast<Toggle*>(capture.widget)) toggle->SetFromInput(!toggle->isOn);
+}
+
+void InputRouter::Drag(const Capture& capture, float x) {
+  auto* slider = dynamic_cast<Slider*>(capture.widget);
+  if (!slider || !slider->interactable) return;
+  float fraction = 0;
+  if (capture.target == Target::Steering) {
+    fraction = x / windowWidth_;
+  } else if (capture.target == Target::Slider) {
+    ScreenRect r = canvas_.ToScreen(slider->rect);
+    fraction = r.width() > 0 ? (x - r.x0) / r.width() : 0;
+  } else {
+    return;
+  }
+  fraction = std::clamp(fraction, 0.0f, 1.0f);
+  slider->SetValueFromInput(slider->minValue + fraction * (slider->maxValue - slider->minValue));
+}
+
+void InputRouter::SetSteerKey(int direction, bool held) {
+  (direction < 0 ? leftHeld_ : rightHeld_) = held;
+}
+
+void InputRouter::ApplyKeySteering(const Engine& engine, float seconds) {
+  int direction = (rightHeld_ ? 1 : 0) - (leftHeld_ ? 1 : 0);
+  if (direction == 0 || seconds <= 0) return;
+  Slider* slider = FindSteeringSlider(WidgetsInDrawOrder(engine));
+  if (!slider || !slider->interactable) return;
+  float v = slider->value + direction * kKeySteerUnitsPerSecond * seconds;
+  slider->SetValueFromInput(std::clamp(v, slider->minValue, slider->maxValue));
+}
+
+bool InputRouter::IsHeldDown(const Widget* widget) const {
+  for (const auto& [pointer, capture] : captures_)
+    if (capture.widget == widget && capture.over) return true;
+  return false;
+}
+
+}  // namespace tw::desktop

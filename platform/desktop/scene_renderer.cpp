@@ -1,0 +1,369 @@
+#include "platform/desktop/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/desktop/meshes.h"
+#include "platform/desktop/shaders.h"
+#include "platform/engine/render.h"
+
+namespace tw::desktop {
+namespace {
+
+constexpr Color kDefaultSky{0.45f, 0.70f, 0.95f, 1};
+constexpr float kNearPlane = 0.1f, kFarPlane = 400.0f;
+constexpr float kFogStart = 90.0f, kFogEnd = 260.0f;
+constexpr float kSpinDegreesPerSecond = 120.0f;
+// A jump longer than this between two frames is a teleport (a restart), not motion to trail.
+constexpr float kTrailTeleportDistance = 15.0f;
+
+bool IsDrawn(const GameObject& o) { return !o.isTemplate && o.activeInHierarchy(); }
+
+Vec3 Scaled(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+
+Mat4 ModelMatrix(const GameObject& o, const MeshRenderer& r, double time) {
+  const Transform& t = o.transform;
+  float yaw = t.localEuler.y;
+  if (r.spin || r.mesh == MeshKind::Diamond)
+    yaw += static_cast<float>(time) * kSpinDegreesPerSecond;
+  // Yaw, then pitch, then roll, as the game's euler angles are meant.
+  Mat4 rotation = RotationY(Radians(yaw)) * RotationX(Radians(t.localEuler.x)) *
+                  RotationZ(Radians(t.localEuler.z));
+  return Translation(o.position()) * rotation * Scaling(Scaled(r.size, t.localScale));
+}
+
+// A repeatable pseudo-random number in [0, 1) for particle `index` of one burst.
+float Hash01(long long seed, int index, int salt) {
+  uint32_t h = static_cast<uint32_t>(seed * 2654435761u) ^ static_cast<uint32_t>(index * 40503u) ^
+               static_cast<uint32_t>(salt * 9973u);
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return (h & 0xffffff) / 16777216.0f;
+}
+
+GLuint MakeBuffer() {
+  GLuint b = 0;
+  glGenBuffers(1, &b);
+  return b;
+}
+
+}  // namespace
+
+Vec3 CameraView::Up() const {
+  float p = Radians(pitchDegrees);
+  return {0, std::cos(p), std::sin(p)};
+}
+
+Vec3 CameraView::Forward() const {
+  float p = Radians(pitchDegrees);
+  return {0, -std::sin(p), std::cos(p)};
+}
+
+// The world has x to the right, y up and z ahead; OpenGL's eye looks down its -z.
+Mat4 CameraView::ViewProjection(float aspect) const {
+  Vec3 rows[3] = {Right(), Up(), Forward() * -1.0f};
+  Mat4 view = Mat4::Identity();
+  for (int r = 0; r < 3; ++r) {
+    view.at(r, 0) = rows[r].x;
+    view.at(r, 1) = rows[r].y;
+    view.at(r, 2) = rows[r].z;
+    view.at(r, 3) = -(rows[r].x * position.x + rows[r].y * position.y + rows[r].z * position.z);
+  }
+  return Perspective(fieldOfView, aspect, kNearPlane, kFarPlane) * view;
+}
+
+CameraView FindCameraView(const Engine& engine) {
+  CameraView view;
+  if (const Camera* camera = engine.FindObjectOfType<Camera>()) {
+    view.position = camera->gameObject->position();
+    view.pitchDegrees = camera->pitchDegrees;
+    view.fieldOfView = camera->fieldOfView;
+  }
+  return view;
+}
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
+  std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
+  if (!renderer->Init(error)) return nullptr;
+  return renderer;
+}
+
+bool SceneRenderer::Init(std::string* error) {
+  meshProgram_ = BuildProgram(MeshVertexShader(GlslDialect::Desktop330),
+                              MeshFragmentShader(GlslDialect::Desktop330), error);
+  colorProgram_ = BuildProgram(ColorVertexShader(GlslDialect::Desktop330),
+                               ColorFragmentShader(GlslDialect::Desktop330), error);
+  if (!meshProgram_ || !colorProgram_) return false;
+
+  instanceBuffer_ = MakeBuffer();
+  for (int kind = 0; kind < kMeshKinds; ++kind) {
+    MeshData data = BuildMesh(static_cast<MeshKind>(kind));
+    GpuMesh& mesh = meshes_[kind];
+    glGenVertexArrays(1, &mesh.vao);
+    glBindVertexArray(mesh.vao);
+    mesh.vertexBuffer = MakeBuffer();
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    mesh.indexBuffer = MakeBuffer();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
+                 data.indices.data(), GL_STATIC_DRAW);
+    mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+    // Instance attributes: model matrix columns (2..5), colour (6), lit flag (7).
+    for (GLuint a = 2; a <= 7; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+
+  glGenVertexArrays(1, &colorVao_);
+  glBindVertexArray(colorVao_);
+  colorBuffer_ = MakeBuffer();
+  glBindBuffer(GL_ARRAY_BUFFER, colorBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                        reinterpret_cast<void*>(offsetof(ColorVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                        reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+  glBindVertexArray(0);
+  return true;
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (GpuMesh& mesh : meshes_) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertexBuffer);
+    glDeleteBuffers(1, &mesh.indexBuffer);
+  }
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &colorVao_);
+  glDeleteBuffers(1, &colorBuffer_);
+  glDeleteProgram(meshProgram_);
+  glDeleteProgram(colorProgram_);
+}
+
+int SceneRenderer::Draw(const Engine& engine, int width, int height) {
+  glViewport(0, 0, width, height);
+  glDisable(GL_CULL_FACE);  // the world is left-handed: winding flips in the view
+  Color horizon;
+  int calls = DrawSky(engine, &horizon);
+
+  CameraView camera = FindCameraView(engine);
+  float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  CollectInstances(engine);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  calls += DrawInstances(camera, aspect, horizon);
+
+  colorVertices_.clear();
+  AddTrails(engine);
+  AddParticles(engine, camera);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  calls += DrawColorVertices(camera.ViewProjection(aspect), GL_TRIANGLES);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  return calls;
+}
+
+// A flat sky is a clear; a gradient is a full-screen quad from the horizon colour at the bottom
+// to the top colour. `horizon` receives the colour distant objects fade into.
+int SceneRenderer::DrawSky(const Engine& engine, Color* horizon) {
+  const SkyBox* sky = engine.FindObjectOfType<SkyBox>();
+  const Material* material = sky && sky->material ? sky->material.get() : nullptr;
+  Color bottom = material ? material->color : kDefaultSky;
+  *horizon = bottom;
+  glClearColor(bottom.r, bottom.g, bottom.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!material || !material->isGradient) return 0;
+
+  const Color& top = material->gradientTop;
+  auto vertex = [](float x, float y, const Color& c) {
+    return ColorVertex{{x, y, 0}, {c.r, c.g, c.b, 1}};
+  };
+  colorVertices_ = {vertex(-1, -1, bottom), vertex(1, -1, bottom), vertex(1, 1, top),
+                    vertex(-1, -1, bottom), vertex(1, 1, top),     vertex(-1, 1, top)};
+  return DrawColorVertices(Mat4::Identity(), GL_TRIANGLES);
+}
+
+void SceneRenderer::CollectInstances(const Engine& engine) {
+  for (int k = 0; k < kMeshKinds; ++k) {
+    opaque_[k].clear();
+    transparent_[k].clear();
+  }
+  for (const auto& object : engine.objects()) {
+    if (!IsDrawn(*object)) continue;
+    for (const auto& component : object->components()) {
+      const auto* renderer = dynamic_cast<const MeshRenderer*>(component.get());
+      if (!renderer || !renderer->enabled) continue;
+      Color color = renderer->material ? renderer->material->color : Color{};
+      bool lit = renderer->material ? renderer->material->lit : true;
+      Instance instance;
+      Mat4 model = ModelMatrix(*object, *renderer, engine.time());
+      std::copy(model.m.begin(), model.m.end(), instance.model);
+      instance.color[0] = color.r;
+      instance.color[1] = color.g;
+      instance.color[2] = color.b;
+      instance.color[3] = color.a;
+      instance.lit = lit ? 1.0f : 0.0f;
+      int kind = static_cast<int>(renderer->mesh);
+      (color.a < 1 ? transparent_ : opaque_)[kind].push_back(instance);
+    }
+  }
+}
+
+int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const Color& fog) {
+  // Every group goes into one buffer, opaque ones first; each draw points at its slice.
+  std::vector<Instance> all;
+  for (int k = 0; k < kMeshKinds; ++k) all.insert(all.end(), opaque_[k].begin(), opaque_[k].end());
+  for (int k = 0; k < kMeshKinds; ++k)
+    all.insert(all.end(), transparent_[k].begin(), transparent_[k].end());
+  if (all.empty()) return 0;
+
+  glUseProgram(meshProgram_);
+  Mat4 viewProjection = camera.ViewProjection(aspect);
+  glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProjection"), 1, GL_FALSE,
+                     viewProjection.m.data());
+  Vec3 light = Vec3{0.35f, 1.0f, -0.45f} * (1.0f / Vec3{0.35f, 1.0f, -0.45f}.Length());
+  glUniform3f(glGetUniformLocation(meshProgram_, "uLightDirection"), light.x, light.y, light.z);
+  glUniform3f(glGetUniformLocation(meshProgram_, "uCameraPosition"), camera.position.x,
+              camera.position.y, camera.position.z);
+  glUniform3f(glGetUniformLocation(meshProgram_, "uFogColor"), fog.r, fog.g, fog.b);
+  glUniform2f(glGetUniformLocation(meshProgram_, "uFogRange"), kFogStart, kFogEnd);
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, all.size() * sizeof(Instance), all.data(), GL_STREAM_DRAW);
+
+  int calls = 0;
+  size_t first = 0;
+  auto drawGroup = [&](int kind, size_t count) {
+    if (count == 0) return;
+    glBindVertexArray(meshes_[kind].vao);
+    for (int column = 0; column < 4; ++column) {
+      glVertexAttribPointer(
+          2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+          reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, model) +
+                                  column * 4 * sizeof(float)));
+    }
+    glVertexAttribPointer(
+        6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, color)));
+    glVertexAttribPointer(
+        7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, lit)));
+    glDrawElementsInstanced(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    first += count;
+    ++calls;
+  };
+  for (int k = 0; k < kMeshKinds; ++k) drawGroup(k, opaque_[k].size());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (int k = 0; k < kMeshKinds; ++k) drawGroup(k, transparent_[k].size());
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  return calls;
+}
+
+// Keeps each trailing object's recent positions and turns them into a ribbon that narrows and
+// fades with age.
+void SceneRenderer::AddTrails(const Engine& engine) {
+  double now = engine.time();
+  std::unordered_map<long long, std::deque<TrailSample>> kept;
+  for (const auto& object : engine.objects()) {
+    if (!IsDrawn(*object)) continue;
+    const auto* trail = object->GetComponent<TrailRenderer>();
+    if (!trail || !trail->enabled) continue;
+    std::deque<TrailSample> samples = std::move(trails_[object->id]);
+    Vec3 here = object->position();
+    if (!samples.empty() && Distance(samples.back().position, here) > kTrailTeleportDistance)
+      samples.clear();
+    if (samples.empty() || samples.back().time < now) samples.push_back({now, here});
+    while (!samples.empty() && now - samples.front().time > trail->lifetime) samples.pop_front();
+
+    for (size_t i = 1; i < samples.size(); ++i) {
+      const TrailSample& a = samples[i - 1];
+      const TrailSample& b = samples[i];
+      Vec3 along = b.position - a.position;
+      float length = std::hypot(along.x, along.z);
+      Vec3 across = length > 1e-4f ? Vec3{-along.z / length, 0, along.x / length} : Vec3{1, 0, 0};
+      auto edge = [&](const TrailSample& s, float side) {
+        float life =
+            trail->lifetime > 0 ? 1.0f - static_cast<float>(now - s.time) / trail->lifetime : 0.0f;
+        life = std::clamp(life, 0.0f, 1.0f);
+        Vec3 p = s.position + across * (side * trail->width * 0.5f * life);
+        const Color& c = trail->color;
+        return ColorVertex{{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a * life}};
+      };
+      ColorVertex a0 = edge(a, -1), a1 = edge(a, 1), b0 = edge(b, -1), b1 = edge(b, 1);
+      colorVertices_.insert(colorVertices_.end(), {a0, a1, b1, a0, b1, b0});
+    }
+    kept[object->id] = std::move(samples);
+  }
+  trails_ = std::move(kept);  // objects gone or hidden lose their history
+}
+
+// A burst flies outwards from its object, falls, shrinks and fades over the effect's duration.
+void SceneRenderer::AddParticles(const Engine& engine, const CameraView& camera) {
+  double now = engine.time();
+  Vec3 right = camera.Right(), up = camera.Up();
+  for (const auto& object : engine.objects()) {
+    if (!IsDrawn(*object)) continue;
+    const auto* effect = object->GetComponent<ParticleEffect>();
+    if (!effect || !effect->enabled || effect->playedAt < 0) continue;
+    float age = static_cast<float>(now - effect->playedAt);
+    if (age < 0 || age > effect->duration || effect->duration <= 0) continue;
+    float progress = age / effect->duration;
+    Vec3 origin = object->position();
+    long long seed = object->id * 1000 + effect->plays;
+    for (int i = 0; i < effect->count; ++i) {
+      float heading = 2 * kPi * Hash01(seed, i, 1);
+      float rise = 0.2f + 0.8f * Hash01(seed, i, 2);
+      float speed = 3.0f + 5.0f * Hash01(seed, i, 3);
+      Vec3 velocity{std::cos(heading) * speed, rise * speed, std::sin(heading) * speed};
+      Vec3 p = origin + velocity * age + Vec3{0, -4.9f * age * age, 0};
+      float half = 0.18f * (1.0f - progress) + 0.03f;
+      const Color& c = effect->color;
+      auto corner = [&](float sx, float sy) {
+        Vec3 q = p + right * (sx * half) + up * (sy * half);
+        return ColorVertex{{q.x, q.y, q.z}, {c.r, c.g, c.b, c.a * (1.0f - progress)}};
+      };
+      ColorVertex a = corner(-1, -1), b = corner(1, -1), cc = corner(1, 1), d = corner(-1, 1);
+      colorVertices_.insert(colorVertices_.end(), {a, b, cc, a, cc, d});
+    }
+  }
+}
+
+int SceneRenderer::DrawColorVertices(const Mat4& transform, GLenum mode) {
+  if (colorVertices_.empty()) return 0;
+  glUseProgram(colorProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(colorProgram_, "uTransform"), 1, GL_FALSE,
+                     transform.m.data());
+  glBindVertexArray(colorVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, colorBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, colorVertices_.size() * sizeof(ColorVertex), colorVertices_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(mode, 0, static_cast<GLsizei>(colorVertices_.size()));
+  glBindVertexArray(0);
+  colorVertices_.clear();
+  return 1;
+}
+
+}  // namespace tw::desktop

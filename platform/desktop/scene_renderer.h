@@ -1,0 +1,81 @@
+#pragma once
+// Draws the 3D part of a frame from the objects' own state: the sky, every active mesh, the
+// trails behind moving objects and particle bursts. Meshes go out as one instanced draw per
+// shape and blend mode, so the draw count does not grow with the number of objects.
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/desktop/gl.h"
+#include "platform/desktop/gl_math.h"
+#include "platform/engine/engine.h"
+
+namespace tw::desktop {
+
+// Where the scene is seen from, as the Camera object places it.
+struct CameraView {
+  Vec3 position{0, 3, -6};
+  float pitchDegrees = 20;
+  float fieldOfView = 60;
+
+  Vec3 Right() const { return {1, 0, 0}; }
+  Vec3 Up() const;
+  Vec3 Forward() const;
+  Mat4 ViewProjection(float aspect) const;
+};
+
+CameraView FindCameraView(const Engine& engine);
+
+class SceneRenderer {
+ public:
+  // Needs a current OpenGL 3.3 context.
+  static std::unique_ptr<SceneRenderer> Create(std::string* error);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Draws into the bound framebuffer and returns the number of draw calls made.
+  int Draw(const Engine& engine, int width, int height);
+
+ private:
+  struct Instance {
+    float model[16];
+    float color[4];
+    float lit;
+  };
+  struct ColorVertex {
+    float position[3];
+    float color[4];
+  };
+  struct GpuMesh {
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLsizei indexCount = 0;
+  };
+  struct TrailSample {
+    double time;
+    Vec3 position;
+  };
+  static constexpr int kMeshKinds = 4;
+
+  SceneRenderer() = default;
+  bool Init(std::string* error);
+  int DrawSky(const Engine& engine, Color* horizon);
+  void CollectInstances(const Engine& engine);
+  int DrawInstances(const CameraView& camera, float aspect, const Color& fog);
+  void AddTrails(const Engine& engine);
+  void AddParticles(const Engine& engine, const CameraView& camera);
+  int DrawColorVertices(const Mat4& transform, GLenum mode);
+
+  GLuint meshProgram_ = 0, colorProgram_ = 0;
+  GpuMesh meshes_[kMeshKinds];
+  GLuint instanceBuffer_ = 0;
+  GLuint colorVao_ = 0, colorBuffer_ = 0;
+  // Per mesh kind: opaque instances, then see-through ones.
+  std::vector<Instance> opaque_[kMeshKinds], transparent_[kMeshKinds];
+  std::vector<ColorVertex> colorVertices_;
+  std::unordered_map<long long, std::deque<TrailSample>> trails_;  // by object id
+};
+
+}  // namespace tw::desktop

@@ -1,0 +1,366 @@
+#include "platform/desktop/window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "backends/imgui_impl_opengl3.h"
+#include "backends/imgui_impl_sdl.h"
+#include "platform/desktop/font.h"
+#include "platform/desktop/gl.h"
+#include "platform/desktop/scene_renderer.h"
+#include "platform/desktop/ui_painter.h"
+#include "platform/log.h"
+
+namespace tw::desktop {
+namespace {
+
+constexpr long long kMousePointer = LLONG_MIN;
+// The UI font is rasterised once at this size and scaled for every text.
+constexpr float kFontPixelSize = 48;
+// The longest step the steering keys take in one go, so a stall does not fling the ball.
+constexpr float kMaxKeySteerStep = 0.1f;
+
+// Latin text plus the symbols that icons and marks use (arrows, stars, hearts, checks).
+const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x21FF, 0x2500,
+                                0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+
+}  // namespace
+
+Window::Window(const WindowOptions& options) : device_(options.platform) {}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+  std::unique_ptr<Window> window(new Window(options));
+  if (!window->Init(options, error)) return nullptr;
+  return window;
+}
+
+bool Window::Init(const WindowOptions& options, std::string* error) {
+  if (options.width <= 0 || options.height <= 0) {
+    *error = "the window size " + std::to_string(options.width) + "x" +
+             std::to_string(options.height) + " is not valid: both must be above 0";
+    return false;
+  }
+  if (!options.fontPath.empty() && !CheckFontFile(options.fontPath, error)) return false;
+
+  // Fingers are handled as fingers; SDL must not also turn them into mouse clicks, or back.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    return false;
+  }
+  videoReady_ = true;
+  // SDL falls back to drivers that show nothing; without a real display there is no window.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    *error =
+        "cannot open the window: no display found (set DISPLAY, or run under "
+        "scripts/with-xvfb.sh)";
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    return false;
+  }
+  glContext_ = SDL_GL_CreateContext(window_);
+  if (!glContext_) {
+    *error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, glContext_);
+  SDL_GL_SetSwapInterval(0);  // the game paces its own frames
+
+  if (!InitImGui(options, error)) return false;
+  scene_ = SceneRenderer::Create(error);
+  if (!scene_) return false;
+  painter_ = std::make_unique<UiPainter>(font_);
+  audio_ = std::make_unique<AudioMixer>();
+  EnsureFramebuffer();
+  lastPoll_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+bool Window::InitImGui(const WindowOptions& options, std::string* error) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  imguiReady_ = true;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of ImGui's own is saved
+  io.LogFilename = nullptr;
+
+  std::string fontPath = options.fontPath.empty() ? FindDefaultFontFile() : options.fontPath;
+  std::string fontError;
+  if (!fontPath.empty() && CheckFontFile(fontPath, &fontError)) {
+    ImFontConfig config;
+    config.OversampleH = 1;  // large glyphs need no horizontal oversampling; it halves the atlas
+    font_ = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixelSize, &config, kGlyphRanges);
+  }
+  if (!font_) {
+    if (!options.fontPath.empty()) {
+      *error = "cannot load the font " + options.fontPath;
+      return false;
+    }
+    log::Info("no DejaVu Sans found through fontconfig; using ImGui's built-in font");
+    ImFontConfig config;
+    config.SizePixels = kFontPixelSize;
+    font_ = io.Fonts->AddFontDefault(&config);
+  }
+  if (!ImGui_ImplSDL2_InitForOpenGL(window_, glContext_) ||
+      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    *error = "cannot start the UI renderer";
+    return false;
+  }
+  return true;
+}
+
+Window::~Window() {
+  audio_.reset();
+  if (glContext_) {
+    scene_.reset();
+    if (imguiReady_) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+    }
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &colorBuffer_);
+    glDeleteRenderbuffers(1, &depthBuffer_);
+    SDL_GL_DeleteContext(glContext_);
+  }
+  if (imguiReady_) ImGui::DestroyContext();
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// ---- input ----
+
+bool Window::PollEvents(Engine& engine) {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  input_.SetWindowSize(static_cast<float>(w), static_cast<float>(h));
+  bool open = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+      open = false;
+    HandleEvent(engine, event);
+  }
+  auto now = std::chrono::steady_clock::now();
+  float seconds = std::chrono::duration<float>(now - lastPoll_).count();
+  lastPoll_ = now;
+  input_.ApplyKeySteering(engine, std::min(seconds, kMaxKeySteerStep));
+  return open;
+}
+
+void Window::HandleEvent(Engine& engine, const SDL_Event& event) {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+        input_.PointerDown(engine, kMousePointer, event.button.x, event.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which != SDL_TOUCH_MOUSEID)
+        input_.PointerMove(engine, kMousePointer, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+        input_.PointerUp(engine, kMousePointer, event.button.x, event.button.y);
+      break;
+    case SDL_FINGERDOWN:
+      input_.PointerDown(engine, event.tfinger.fingerId, event.tfinger.x * w, event.tfinger.y * h);
+      break;
+    case SDL_FINGERMOTION:
+      input_.PointerMove(engine, event.tfinger.fingerId, event.tfinger.x * w, event.tfinger.y * h);
+      break;
+    case SDL_FINGERUP:
+      input_.PointerUp(engine, event.tfinger.fingerId, event.tfinger.x * w, event.tfinger.y * h);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(engine, event);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys and buttons released elsewhere never reach us: forget what was held.
+        input_.SetSteerKey(-1, false);
+        input_.SetSteerKey(1, false);
+        input_.CancelPointers();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::HandleKey(Engine& engine, const SDL_Event& event) {
+  bool down = event.type == SDL_KEYDOWN;
+  switch (event.key.keysym.scancode) {
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A:
+      input_.SetSteerKey(-1, down);
+      break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D:
+      input_.SetSteerKey(1, down);
+      break;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+      if (down && !event.key.repeat && engine.backAction) {
+        auto back = engine.backAction;  // the action may replace itself
+        back();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- drawing ----
+
+// Frames are drawn into an offscreen buffer and copied to the window, so the last frame can
+// still be read back after it was shown.
+void Window::EnsureFramebuffer() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (framebuffer_ && w == fbWidth_ && h == fbHeight_) return;
+  if (!framebuffer_) {
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+  }
+  fbWidth_ = w;
+  fbHeight_ = h;
+  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+  drewFrame_ = false;
+}
+
+void Window::Draw(Engine& engine) {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  input_.SetWindowSize(static_cast<float>(w), static_cast<float>(h));
+  EnsureFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  int calls = scene_->Draw(engine, fbWidth_, fbHeight_);
+  calls += DrawWidgets(engine);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(window_);
+  lastDrawCalls_ = calls;
+  drewFrame_ = true;
+}
+
+// Widgets go on the draw list of one invisible window that covers the screen.
+int Window::DrawWidgets(Engine& engine) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  const ImGuiIO& io = ImGui::GetIO();
+  painter_->PaintSpeedLines(engine, io.DisplaySize.x, io.DisplaySize.y,
+                            *ImGui::GetBackgroundDrawList());
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("##canvas", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing);
+  painter_->PaintWidgets(engine, input_, *ImGui::GetWindowDrawList());
+  ImGui::End();
+  ImGui::PopStyleVar();
+  ImGui::Render();
+  ImDrawData* data = ImGui::GetDrawData();
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+  int calls = 0;
+  for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;
+  return calls;
+}
+
+void Window::WaitForNextFrame(int targetFrameRate) {
+  auto now = std::chrono::steady_clock::now();
+  if (targetFrameRate <= 0) {
+    nextFrame_ = now;
+    return;
+  }
+  auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / targetFrameRate));
+  auto target = nextFrame_ + period;
+  if (target <= now) {
+    nextFrame_ = now;  // running late: start afresh rather than rush to catch up
+    return;
+  }
+  std::this_thread::sleep_until(target);
+  nextFrame_ = target;
+}
+
+// ---- reading the frame back ----
+
+std::vector<unsigned char> Window::CaptureRGB(int* width, int* height) {
+  *width = drewFrame_ ? fbWidth_ : 0;
+  *height = drewFrame_ ? fbHeight_ : 0;
+  if (!drewFrame_) return {};
+  const size_t rowBytes = static_cast<size_t>(fbWidth_) * 3;
+  std::vector<unsigned char> bottomUp(rowBytes * fbHeight_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  std::vector<unsigned char> topDown(bottomUp.size());
+  for (int row = 0; row < fbHeight_; ++row)
+    std::copy_n(bottomUp.begin() + (fbHeight_ - 1 - row) * rowBytes, rowBytes,
+                topDown.begin() + row * rowBytes);
+  return topDown;
+}
+
+bool Window::SaveScreenshot(const std::string& path, std::string* error) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> pixels = CaptureRGB(&w, &h);
+  if (pixels.empty()) {
+    *error = "cannot save the screenshot " + path + ": no frame has been drawn yet";
+    return false;
+  }
+  // Written beside the target and renamed, so a failed write never leaves half a file there.
+  std::string partial = path + ".partial";
+  if (!stbi_write_png(partial.c_str(), w, h, 3, pixels.data(), w * 3)) {
+    std::remove(partial.c_str());
+    *error = "cannot write the screenshot " + path + " (is the folder there and writable?)";
+    return false;
+  }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    std::remove(partial.c_str());
+    *error = "cannot write the screenshot " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tw::desktop

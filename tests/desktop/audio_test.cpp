@@ -1,0 +1,140 @@
+// Synthesised clips and the mixer that plays them.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/audio_mixer.h"
+
+namespace tw::desktop {
+namespace {
+
+// Sign changes per second: a rough measure of pitch.
+double CrossingsPerSecond(const std::vector<int16_t>& s, size_t from, size_t to) {
+  int crossings = 0;
+  for (size_t i = from + 1; i < to; ++i)
+    if ((s[i - 1] < 0) != (s[i] < 0)) ++crossings;
+  return crossings * double(kAudioSampleRate) / double(to - from);
+}
+
+int Peak(const std::vector<int16_t>& s) {
+  int peak = 0;
+  for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+  return peak;
+}
+
+struct ClipCase {
+  const char* name;
+  double minSeconds, maxSeconds;
+};
+
+class ClipTest : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipTest, IsAudibleUnclippedAndOfItsLength) {
+  const ClipCase& c = GetParam();
+  std::vector<int16_t> s = SynthesizeClip(c.name, kAudioSampleRate);
+  double seconds = double(s.size()) / kAudioSampleRate;
+  EXPECT_GE(seconds, c.minSeconds);
+  EXPECT_LE(seconds, c.maxSeconds);
+  EXPECT_GT(Peak(s), 3000) << "too quiet to hear";
+  EXPECT_LT(Peak(s), 32767) << "clipped";
+  // Every clip starts and ends near silence, so neither a one-shot nor a loop clicks.
+  EXPECT_LT(std::abs(int(s.front())), 1500);
+  EXPECT_LT(std::abs(int(s.back())), 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameClips, ClipTest,
+                         ::testing::Values(ClipCase{"coin", 0.05, 0.5},
+                                           ClipCase{"hitSFX", 0.1, 0.6}, ClipCase{"pop", 0.1, 0.8},
+                                           ClipCase{"powerup", 0.2, 1.0},
+                                           ClipCase{"PowerUpFinished", 0.1, 1.0},
+                                           ClipCase{"fail", 0.2, 1.5}, ClipCase{"boost", 0.5, 4.0},
+                                           ClipCase{"music", 2.0, 20.0},
+                                           ClipCase{"someNewSound", 0.03, 0.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClipShapeTest, SweepsGoTheirWayAndTheCoinIsBrighterThanTheBuzz) {
+  auto firstVsLastHalf = [](const std::string& name) {
+    std::vector<int16_t> s = SynthesizeClip(name, kAudioSampleRate);
+    size_t half = s.size() / 2;
+    return CrossingsPerSecond(s, half, s.size()) / CrossingsPerSecond(s, 0, half);
+  };
+  EXPECT_GT(firstVsLastHalf("powerup"), 1.5) << "the power-up sound should rise";
+  EXPECT_LT(firstVsLastHalf("PowerUpFinished"), 0.8) << "the power-up's end should fall";
+  auto coin = SynthesizeClip("coin", kAudioSampleRate);
+  auto fail = SynthesizeClip("fail", kAudioSampleRate);
+  EXPECT_GT(CrossingsPerSecond(coin, 0, coin.size()), 4 * CrossingsPerSecond(fail, 0, fail.size()));
+}
+
+TEST(ClipShapeTest, UnknownNamesShareOneNeutralBlip) {
+  EXPECT_EQ(SynthesizeClip("a", kAudioSampleRate), SynthesizeClip("b", kAudioSampleRate));
+  EXPECT_NE(SynthesizeClip("a", kAudioSampleRate), SynthesizeClip("coin", kAudioSampleRate));
+  EXPECT_NE(SynthesizeClip("boost", kAudioSampleRate), SynthesizeClip("music", kAudioSampleRate));
+}
+
+// Runs where the test environment offers SDL's dummy audio driver (as CTest sets it up).
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mixer_.hasDevice()) GTEST_SKIP() << "no audio device; run with SDL_AUDIODRIVER=dummy";
+  }
+  AudioMixer mixer_;
+};
+
+TEST_F(MixerTest, OneShotsAndLoopsPlayOnChannels) {
+  int before = mixer_.playingChannels();
+  mixer_.PlayOneShot({"coin"}, 0.8f);
+  EXPECT_EQ(mixer_.playingChannels(), before + 1);
+  int music = 0, boost = 0;
+  mixer_.StartLoop(&music, {"music"}, 0.5f);
+  mixer_.StartLoop(&boost, {"boost"}, 1.0f);
+  EXPECT_TRUE(mixer_.IsLooping(&music));
+  EXPECT_TRUE(mixer_.IsLooping(&boost));
+  mixer_.StartLoop(&music, {"music"}, 0.5f);  // restarting a source keeps one loop for it
+  EXPECT_EQ(mixer_.playingChannels(), before + 3);
+  mixer_.StopLoop(&boost);
+  EXPECT_FALSE(mixer_.IsLooping(&boost));
+  EXPECT_TRUE(mixer_.IsLooping(&music));
+  EXPECT_EQ(mixer_.playingChannels(), before + 2);
+  mixer_.StopLoop(&music);
+}
+
+TEST_F(MixerTest, PauseHoldsEveryChannel) {
+  int music = 0;
+  mixer_.StartLoop(&music, {"music"}, 0.5f);
+  mixer_.SetPaused(true);
+  EXPECT_TRUE(mixer_.paused());
+  mixer_.PlayOneShot({"coin"}, 1.0f);  // held too, until the game resumes
+  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1));
+  mixer_.SetPaused(false);
+  EXPECT_FALSE(mixer_.paused());
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  mixer_.StopLoop(&music);
+}
+
+TEST(SilentMixerTest, WorksWithoutADevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with no audio started
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        AudioMixer mixer;
+        int source = 0;
+        mixer.PlayOneShot({"coin"}, 1.0f);
+        mixer.StartLoop(&source, {"music"}, 0.5f);
+        mixer.SetLoopVolume(&source, 0.2f);
+        bool looping = mixer.IsLooping(&source);
+        mixer.StopLoop(&source);
+        mixer.SetPaused(true);
+        bool ok = !mixer.hasDevice() && looping && !mixer.IsLooping(&source) && mixer.paused() &&
+                  mixer.playingChannels() == 0 && mixer.oneShotsPlayed() == 1;
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tw::desktop

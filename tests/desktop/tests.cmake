@@ -1,0 +1,14 @@
+# The window front end's tests: a real window on a virtual display (scripts/with-xvfb.sh), with
+# the dummy audio driver so that the mixer has a device to play on.
+if(TARGET tw_desktop)
+  add_executable(tw_window_tests
+    ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio_test.cpp)
+  target_link_libraries(tw_window_tests PRIVATE tw_desktop GTest::gtest GTest::gtest_main)
+  add_test(NAME window_tests
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_window_tests>)
+  set_tests_properties(window_tests PROPERTIES
+    LABELS window
+    TIMEOUT 300
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endif()

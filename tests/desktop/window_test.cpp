@@ -1,0 +1,707 @@
+// The window under a virtual display: what a frame shows, and what the player's input does.
+#include "platform/desktop/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/canvas.h"
+#include "platform/desktop/gl.h"
+#include "platform/desktop/shaders.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/memory_prefs.h"
+#include "platform/engine/render.h"
+#include "platform/engine/widgets.h"
+#include "platform/services.h"
+
+namespace tw::desktop {
+namespace {
+
+constexpr Color kSky{0.20f, 0.40f, 0.80f, 1};
+constexpr Color kRoad{0.90f, 0.30f, 0.10f, 1};
+constexpr Color kButtonNormal{0.10f, 0.80f, 0.20f, 1};
+constexpr Color kButtonDisabled{0.50f, 0.10f, 0.60f, 1};
+constexpr Rect kButtonRect{60, 1300, 300, 140};
+constexpr Rect kTextRect{140, 100, 800, 160};
+
+MaterialPtr MakeMaterial(Color color, bool lit = false) {
+  auto m = std::make_shared<Material>();
+  m->color = color;
+  m->lit = lit;
+  return m;
+}
+
+bool Near(const Color& a, const Color& b, float tolerance = 3 / 255.0f) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(const Color& c) {
+  char text[64];
+  std::snprintf(text, sizeof text, "(%.3f, %.3f, %.3f)", c.r, c.g, c.b);
+  return text;
+}
+
+struct Frame {
+  std::vector<unsigned char> rgb;
+  int width = 0, height = 0;
+
+  Color Pixel(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+  }
+  // At a fraction of the width and height.
+  Color At(float fx, float fy) const {
+    return Pixel(static_cast<int>(fx * (width - 1)), static_cast<int>(fy * (height - 1)));
+  }
+  // Pixels inside a screen rect (all of the frame when none) that match a test.
+  template <class Test>
+  int Count(Test test, std::optional<ScreenRect> area = std::nullopt) const {
+    ScreenRect r = area.value_or(ScreenRect{0, 0, float(width), float(height)});
+    int n = 0;
+    for (int y = std::max(0, int(r.y0)); y < std::min(height, int(r.y1)); ++y)
+      for (int x = std::max(0, int(r.x0)); x < std::min(width, int(r.x1)); ++x)
+        if (test(Pixel(x, y))) ++n;
+    return n;
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { window_ = Window::Open(WindowOptions{}, &openError_).release(); }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr) << "the window did not open: " << openError_;
+    services_.audio = &window_->audio();
+    services_.device = &window_->device();
+    engine_ = std::make_unique<Engine>(prefs_, services_);
+    window_->PollEvents(*engine_);  // drop whatever the display sent before the test
+  }
+
+  GameObject& AddSky(Color color) {
+    GameObject& sky = engine_->CreateObject("Sky");
+    sky.AddComponent<SkyBox>().material = MakeMaterial(color);
+    return sky;
+  }
+  GameObject& AddCamera() {
+    GameObject& camera = engine_->CreateObject("Camera");
+    camera.transform.localPosition = {0, 3, -2};
+    camera.AddComponent<Camera>();
+    return camera;
+  }
+  GameObject& AddMesh(const std::string& name, MeshKind mesh, Vec3 position, Vec3 size,
+                      MaterialPtr material) {
+    GameObject& o = engine_->CreateObject(name);
+    o.transform.localPosition = position;
+    auto& renderer = o.AddComponent<MeshRenderer>();
+    renderer.mesh = mesh;
+    renderer.size = size;
+    renderer.material = std::move(material);
+    return o;
+  }
+  Button& AddButton(GameObject* parent = nullptr, Rect rect = kButtonRect) {
+    GameObject& o = engine_->CreateObject("PlayButton", parent);
+    auto& button = o.AddComponent<Button>();
+    button.rect = rect;
+    button.label = "PLAY";
+    button.normalColor = kButtonNormal;
+    button.disabledColor = kButtonDisabled;
+    button.onClick = [this] { ++clicks_; };
+    return button;
+  }
+  Text& AddText(const std::string& words) {
+    auto& text = engine_->CreateObject("Score").AddComponent<Text>();
+    text.rect = kTextRect;
+    text.text = words;
+    text.fontSize = 96;
+    return text;
+  }
+  // The usual run: sky, a long road ahead, the ball on it, a score and a button.
+  void BuildRunScene() {
+    AddSky(kSky);
+    AddCamera();
+    AddMesh("Road", MeshKind::Box, {0, -0.5f, 60}, {10, 1, 130}, MakeMaterial(kRoad));
+    AddMesh("Ball", MeshKind::Sphere, {0, 0.5f, 3}, {1, 1, 1},
+            MakeMaterial({0.9f, 0.9f, 0.9f, 1}, true));
+    AddText("SCORE 42");
+    AddButton();
+  }
+
+  Frame DrawAndCapture() {
+    window_->Draw(*engine_);
+    Frame f;
+    f.rgb = window_->CaptureRGB(&f.width, &f.height);
+    return f;
+  }
+  ScreenRect OnScreen(const Rect& r) const {
+    return CanvasMapping::ForWindow(float(window_->pixelWidth()), float(window_->pixelHeight()))
+        .ToScreen(r);
+  }
+  static float CentreX(const ScreenRect& r) { return (r.x0 + r.x1) / 2; }
+  static float CentreY(const ScreenRect& r) { return (r.y0 + r.y1) / 2; }
+
+  void PushMouse(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
+      e.motion.x = int(x);
+      e.motion.y = int(y);
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = int(x);
+      e.button.y = int(y);
+    }
+    SDL_PushEvent(&e);
+  }
+  void Click(float x, float y) {
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    window_->PollEvents(*engine_);
+  }
+  void Drag(float x0, float y0, float x1, float y1) {
+    PushMouse(SDL_MOUSEBUTTONDOWN, x0, y0);
+    PushMouse(SDL_MOUSEMOTION, x1, y1);
+    PushMouse(SDL_MOUSEBUTTONUP, x1, y1);
+    window_->PollEvents(*engine_);
+  }
+  void PushKey(Uint32 type, SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window_->sdlWindow());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    SDL_PushEvent(&e);
+  }
+
+  static Window* window_;
+  static std::string openError_;
+  MemoryPrefStore prefs_;
+  Services services_;
+  std::unique_ptr<Engine> engine_;
+  int clicks_ = 0;
+};
+
+Window* WindowTest::window_ = nullptr;
+std::string WindowTest::openError_;
+
+// ---- what a frame shows ----
+
+TEST_F(WindowTest, FrameShowsSkyRoadButtonAndText) {
+  BuildRunScene();
+  Frame f = DrawAndCapture();
+  ASSERT_EQ(f.width, 540);
+  ASSERT_EQ(f.height, 960);
+  EXPECT_TRUE(Near(f.At(0.5f, 0.01f), kSky)) << Describe(f.At(0.5f, 0.01f));
+  EXPECT_TRUE(Near(f.At(0.5f, 0.97f), kRoad)) << Describe(f.At(0.5f, 0.97f));
+  ScreenRect button = OnScreen(kButtonRect);
+  Color atButton = f.Pixel(int(button.x0 + 8), int(CentreY(button)));
+  EXPECT_TRUE(Near(atButton, kButtonNormal)) << Describe(atButton);
+  int textPixels =
+      f.Count([](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }, OnScreen(kTextRect));
+  EXPECT_GT(textPixels, 200) << "the score text left its rect empty";
+}
+
+TEST_F(WindowTest, LitMeshesAreShadedAndFlatOnesAreNot) {
+  AddSky(kSky);
+  AddCamera();
+  Color grey{0.6f, 0.6f, 0.6f, 1};
+  AddMesh("Flat", MeshKind::Box, {-1.5f, 1.5f, 6}, {1.5f, 1.5f, 1.5f}, MakeMaterial(grey, false));
+  AddMesh("Lit", MeshKind::Box, {1.5f, 1.5f, 6}, {1.5f, 1.5f, 1.5f}, MakeMaterial(grey, true));
+  Frame f = DrawAndCapture();
+  // Light only ever dims a lit face below its colour; a flat face keeps its colour exactly.
+  int flat = f.Count([&](Color c) { return Near(c, grey); });
+  int shaded = f.Count([&](Color c) { return !Near(c, grey) && !Near(c, kSky) && c.r < grey.r; });
+  EXPECT_GT(flat, 500);
+  EXPECT_GT(shaded, 500);
+}
+
+struct ButtonLook {
+  const char* name;
+  bool interactable;
+  bool hidden;
+  std::optional<Color> expected;  // none: the button is not drawn at all
+};
+
+class ButtonLookTest : public WindowTest, public ::testing::WithParamInterface<ButtonLook> {};
+
+TEST_P(ButtonLookTest, TintFollowsState) {
+  const ButtonLook& c = GetParam();
+  BuildRunScene();
+  Button* button = nullptr;
+  for (const auto& o : engine_->objects())
+    if (auto* b = o->GetComponent<Button>()) button = b;
+  ASSERT_NE(button, nullptr);
+  button->interactable = c.interactable;
+  button->gameObject->SetActive(!c.hidden);
+  Frame f = DrawAndCapture();
+  ScreenRect r = OnScreen(kButtonRect);
+  Color seen = f.Pixel(int(r.x0 + 8), int(CentreY(r)));
+  if (c.expected) {
+    EXPECT_TRUE(Near(seen, *c.expected)) << Describe(seen);
+  } else {
+    EXPECT_FALSE(Near(seen, kButtonNormal, 0.1f)) << Describe(seen);
+    EXPECT_FALSE(Near(seen, kButtonDisabled, 0.1f)) << Describe(seen);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ButtonLookTest,
+                         ::testing::Values(ButtonLook{"Usable", true, false, kButtonNormal},
+                                           ButtonLook{"Disabled", false, false, kButtonDisabled},
+                                           ButtonLook{"Hidden", true, true, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, GradientSkyRunsFromHorizonColourToTopColour) {
+  Color top{0.9f, 0.8f, 0.1f, 1};
+  auto& sky = AddSky(kSky);
+  auto& material = *sky.GetComponent<SkyBox>()->material;
+  material.isGradient = true;
+  material.gradientTop = top;
+  Frame f = DrawAndCapture();
+  EXPECT_TRUE(Near(f.At(0.5f, 0.0f), top, 0.01f)) << Describe(f.At(0.5f, 0.0f));
+  EXPECT_TRUE(Near(f.At(0.5f, 1.0f), kSky, 0.01f)) << Describe(f.At(0.5f, 1.0f));
+  EXPECT_TRUE(Near(f.At(0.5f, 0.5f),
+                   {(top.r + kSky.r) / 2, (top.g + kSky.g) / 2, (top.b + kSky.b) / 2, 1}, 0.02f));
+}
+
+TEST_F(WindowTest, TextOutlineDrawsADarkEdge) {
+  AddSky(kSky);
+  Text& text = AddText("OUTLINE");
+  auto dark = [](Color c) { return c.r < 0.15f && c.g < 0.15f && c.b < 0.2f; };
+  EXPECT_EQ(DrawAndCapture().Count(dark, OnScreen(kTextRect)), 0);
+  text.outline = true;
+  EXPECT_GT(DrawAndCapture().Count(dark, OnScreen(kTextRect)), 100);
+}
+
+struct RadialCase {
+  const char* name;
+  float fill;
+  float fx, fy;  // a point inside the image, as fractions of its rect
+  bool filled;
+};
+
+class RadialFillTest : public WindowTest, public ::testing::WithParamInterface<RadialCase> {};
+
+// The fill starts at twelve o'clock and runs clockwise.
+TEST_P(RadialFillTest, FillsClockwiseFromTheTop) {
+  const RadialCase& c = GetParam();
+  AddSky(kSky);
+  auto& image = engine_->CreateObject("Countdown").AddComponent<Image>();
+  image.rect = {340, 700, 400, 400};
+  image.color = {1, 0, 0, 1};
+  image.radialFill = true;
+  image.fillAmount = c.fill;
+  Frame f = DrawAndCapture();
+  ScreenRect r = OnScreen(image.rect);
+  Color seen = f.Pixel(int(r.x0 + c.fx * r.width()), int(r.y0 + c.fy * r.height()));
+  EXPECT_EQ(Near(seen, {1, 0, 0, 1}), c.filled) << Describe(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quadrants, RadialFillTest,
+    ::testing::Values(RadialCase{"QuarterTopRight", 0.25f, 0.7f, 0.3f, true},
+                      RadialCase{"QuarterNotBottomRight", 0.25f, 0.7f, 0.7f, false},
+                      RadialCase{"QuarterNotTopLeft", 0.25f, 0.3f, 0.3f, false},
+                      RadialCase{"ThreeQuartersBottomLeft", 0.75f, 0.3f, 0.7f, true},
+                      RadialCase{"ThreeQuartersNotTopLeft", 0.75f, 0.3f, 0.3f, false},
+                      RadialCase{"FullTopLeft", 1.0f, 0.3f, 0.3f, true},
+                      RadialCase{"EmptyTopRight", 0.0f, 0.7f, 0.3f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ParticleBurstShowsOnlyWhileItLasts) {
+  AddSky(kSky);
+  AddCamera();
+  GameObject& burst = engine_->CreateObject("Burst");
+  burst.transform.localPosition = {0, 3, 10};
+  auto& effect = burst.AddComponent<ParticleEffect>();
+  effect.color = {1, 0, 1, 1};
+  effect.count = 40;
+  effect.duration = 0.5f;
+  auto magenta = [](Color c) { return c.r > 0.5f && c.b > 0.5f && c.g < 0.3f; };
+  EXPECT_EQ(DrawAndCapture().Count(magenta), 0) << "drawn before it was played";
+  effect.Play();
+  engine_->Frame(0.1f);
+  EXPECT_GT(DrawAndCapture().Count(magenta), 20);
+  for (int i = 0; i < 6; ++i) engine_->Frame(0.1f);
+  EXPECT_EQ(DrawAndCapture().Count(magenta), 0) << "still drawn after its duration";
+}
+
+TEST_F(WindowTest, TrailFollowsAMovingObject) {
+  AddSky(kSky);
+  AddCamera();
+  GameObject& ball = engine_->CreateObject("Ball");
+  ball.transform.localPosition = {0, 0.5f, 2};
+  auto& trail = ball.AddComponent<TrailRenderer>();
+  trail.color = {1, 1, 0, 1};
+  trail.width = 1.0f;
+  trail.lifetime = 1.0f;
+  auto yellow = [](Color c) { return c.r > 0.6f && c.g > 0.6f && c.b < 0.5f; };
+  for (int i = 0; i < 6; ++i) {
+    ball.transform.localPosition.z += 1;
+    engine_->Frame(0.05f);
+    window_->Draw(*engine_);
+  }
+  EXPECT_GT(DrawAndCapture().Count(yellow), 100);
+  ball.SetActive(false);
+  EXPECT_EQ(DrawAndCapture().Count(yellow), 0) << "a hidden object keeps its trail";
+}
+
+TEST_F(WindowTest, SpeedLinesShowWhileTheirObjectIsActive) {
+  AddSky(kSky);
+  GameObject& boost = engine_->CreateObject("Boost");
+  boost.AddComponent<SpeedLines>().color = {1, 1, 1, 1};
+  auto notSky = [](Color c) { return !Near(c, kSky, 0.02f); };
+  EXPECT_GT(DrawAndCapture().Count(notSky), 200);
+  boost.SetActive(false);
+  EXPECT_EQ(DrawAndCapture().Count(notSky), 0);
+}
+
+TEST_F(WindowTest, DrawCallsDoNotGrowWithTheNumberOfObjects) {
+  AddSky(kSky);
+  AddCamera();
+  MaterialPtr materials[3] = {MakeMaterial(kRoad, true), MakeMaterial(kButtonNormal, true),
+                              MakeMaterial(kSky, false)};
+  auto addBoxes = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      AddMesh("Box", MeshKind::Box, {float(i % 5) * 2 - 4, 0.5f, 4.0f + i}, {1, 1, 1},
+              materials[i % 3]);
+  };
+  addBoxes(0, 10);
+  window_->Draw(*engine_);
+  int fewBoxes = window_->lastDrawCalls();
+  addBoxes(10, 300);
+  window_->Draw(*engine_);
+  EXPECT_GT(fewBoxes, 0);
+  EXPECT_EQ(window_->lastDrawCalls(), fewBoxes);
+}
+
+TEST_F(WindowTest, ShadersAlsoCompileAsOpenGlEs3) {
+  bool hasEs3 = false;
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i)
+    if (std::string(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i))) ==
+        "GL_ARB_ES3_compatibility")
+      hasEs3 = true;
+  if (!hasEs3) GTEST_SKIP() << "this OpenGL cannot compile OpenGL ES 3 shaders";
+  for (GlslDialect dialect : {GlslDialect::Desktop330, GlslDialect::Es300}) {
+    std::string error;
+    GLuint mesh = BuildProgram(MeshVertexShader(dialect), MeshFragmentShader(dialect), &error);
+    EXPECT_NE(mesh, 0u) << error;
+    GLuint color = BuildProgram(ColorVertexShader(dialect), ColorFragmentShader(dialect), &error);
+    EXPECT_NE(color, 0u) << error;
+    glDeleteProgram(mesh);
+    glDeleteProgram(color);
+  }
+}
+
+TEST_F(WindowTest, ScreenshotIsAPngOfTheLastFrame) {
+  BuildRunScene();
+  window_->Draw(*engine_);
+  auto dir = std::filesystem::temp_directory_path() / ("tw_shot_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "frame.png").string();
+  std::string error;
+  ASSERT_TRUE(window_->SaveScreenshot(path, &error)) << error;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(w, 540);
+  EXPECT_EQ(h, 960);
+  Color top{png[0] / 255.0f, png[1] / 255.0f, png[2] / 255.0f, 1};
+  EXPECT_TRUE(Near(top, kSky)) << "rows are upside down? top-left is " << Describe(top);
+  stbi_image_free(png);
+
+  std::string missing = (dir / "no-such-folder" / "frame.png").string();
+  EXPECT_FALSE(window_->SaveScreenshot(missing, &error));
+  EXPECT_NE(error.find(missing), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  std::filesystem::remove_all(dir);
+}
+
+// ---- input ----
+
+struct ClickCase {
+  const char* name;
+  bool interactable;
+  bool hideSelf;
+  bool hideParent;
+  bool slideOff;  // released away from the button
+  int expectedClicks;
+};
+
+class ButtonClickTest : public WindowTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ButtonClickTest, ClickCallsTheBindingOnlyWhenUsable) {
+  const ClickCase& c = GetParam();
+  AddSky(kSky);
+  GameObject& panel = engine_->CreateObject("Panel");
+  Button& button = AddButton(&panel);
+  button.interactable = c.interactable;
+  button.gameObject->SetActive(!c.hideSelf);
+  panel.SetActive(!c.hideParent);
+  ScreenRect r = OnScreen(kButtonRect);
+  PushMouse(SDL_MOUSEBUTTONDOWN, CentreX(r), CentreY(r));
+  float releaseY = c.slideOff ? r.y0 - 100 : CentreY(r);
+  PushMouse(SDL_MOUSEMOTION, CentreX(r), releaseY);
+  PushMouse(SDL_MOUSEBUTTONUP, CentreX(r), releaseY);
+  window_->PollEvents(*engine_);
+  EXPECT_EQ(clicks_, c.expectedClicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonClickTest,
+                         ::testing::Values(ClickCase{"Usable", true, false, false, false, 1},
+                                           ClickCase{"NotInteractable", false, false, false, false,
+                                                     0},
+                                           ClickCase{"Hidden", true, true, false, false, 0},
+                                           ClickCase{"ParentHidden", true, false, true, false, 0},
+                                           ClickCase{"SlidOff", true, false, false, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ClickMissesTheButtonOutsideItsRect) {
+  AddSky(kSky);
+  AddButton();
+  ScreenRect r = OnScreen(kButtonRect);
+  Click(r.x1 + 20, CentreY(r));
+  EXPECT_EQ(clicks_, 0);
+}
+
+TEST_F(WindowTest, TheTopmostOfOverlappingWidgetsTakesTheClick) {
+  AddSky(kSky);
+  GameObject& gamePanel = engine_->CreateObject("GamePanel");
+  AddButton(&gamePanel);  // its handler counts clicks_
+  // A later panel with an opaque backdrop covers the first one's button.
+  GameObject& results = engine_->CreateObject("ResultsPanel");
+  auto& backdrop = results.AddComponent<Image>();
+  backdrop.rect = {0, 0, 1080, 1920};
+  backdrop.color = {0, 0, 0, 0.7f};
+  int resultsClicks = 0;
+  auto& again = engine_->CreateObject("Again", &results).AddComponent<Button>();
+  again.rect = {0, 1200, 1080, 400};
+  again.onClick = [&] { ++resultsClicks; };
+  ScreenRect r = OnScreen(kButtonRect);
+  Click(CentreX(r), CentreY(r));
+  EXPECT_EQ(clicks_, 0) << "a covered button took the click";
+  EXPECT_EQ(resultsClicks, 1);
+  results.SetActive(false);
+  Click(CentreX(r), CentreY(r));
+  EXPECT_EQ(clicks_, 1) << "a hidden panel still blocks clicks";
+}
+
+TEST_F(WindowTest, ClickOnAButtonsIconPressesTheButton) {
+  AddSky(kSky);
+  Button& button = AddButton();
+  auto& icon = engine_->CreateObject("Icon", button.gameObject).AddComponent<Image>();
+  icon.rect = kButtonRect;
+  icon.glyph = "\u2605";
+  ScreenRect r = OnScreen(kButtonRect);
+  Click(CentreX(r), CentreY(r));
+  EXPECT_EQ(clicks_, 1);
+}
+
+class SteeringTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    AddSky(kSky);
+    GameObject& o = engine_->CreateObject("Steering");
+    slider_ = &o.AddComponent<Slider>();
+    slider_->rect = {0, 40, 1080, 60};
+    slider_->minValue = -4.4f;
+    slider_->maxValue = 4.4f;
+    slider_->steeringControl = true;
+    slider_->onValueChanged = [this](float v) { seen_.push_back(v); };
+  }
+  float W() const { return float(window_->pixelWidth()); }
+  float H() const { return float(window_->pixelHeight()); }
+  Slider* slider_ = nullptr;
+  std::vector<float> seen_;
+};
+
+TEST_F(SteeringTest, DragOnTheLowerThirdMapsTheFingerAcrossTheRange) {
+  Drag(0.25f * W(), 0.85f * H(), 0.75f * W(), 0.85f * H());
+  EXPECT_NEAR(slider_->value, -4.4f + 0.75f * 8.8f, 0.05f);
+  ASSERT_EQ(seen_.size(), 2u) << "the binding hears each new value";
+  EXPECT_NEAR(seen_[0], -4.4f + 0.25f * 8.8f, 0.05f);
+}
+
+TEST_F(SteeringTest, DragAboveTheLowerThirdDoesNotSteer) {
+  Drag(0.25f * W(), 0.5f * H(), 0.75f * W(), 0.5f * H());
+  EXPECT_EQ(slider_->value, 0);
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(SteeringTest, AButtonOnTheLowerThirdTakesThePressInstead) {
+  Button& button = AddButton(nullptr, {0, 1500, 1080, 300});
+  ScreenRect r = OnScreen(button.rect);
+  Click(0.9f * W(), CentreY(r));
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(SteeringTest, HiddenOrLockedSliderIsNotSteered) {
+  slider_->interactable = false;
+  Drag(0.25f * W(), 0.85f * H(), 0.75f * W(), 0.85f * H());
+  slider_->interactable = true;
+  slider_->gameObject->SetActive(false);
+  Drag(0.25f * W(), 0.85f * H(), 0.75f * W(), 0.85f * H());
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(SteeringTest, KeysMoveTheSliderWhileHeld) {
+  struct KeyCase {
+    SDL_Scancode key;
+    float direction;
+  };
+  for (KeyCase c : {KeyCase{SDL_SCANCODE_RIGHT, 1}, KeyCase{SDL_SCANCODE_D, 1},
+                    KeyCase{SDL_SCANCODE_LEFT, -1}, KeyCase{SDL_SCANCODE_A, -1}}) {
+    slider_->value = 0;
+    PushKey(SDL_KEYDOWN, c.key);
+    window_->PollEvents(*engine_);
+    SDL_Delay(60);
+    window_->PollEvents(*engine_);
+    float moved = slider_->value * c.direction;
+    EXPECT_GT(moved, 0.5f) << SDL_GetScancodeName(c.key);  // 12 units/s for >= 60 ms
+    EXPECT_LE(moved, 4.4f);
+    PushKey(SDL_KEYUP, c.key);
+    window_->PollEvents(*engine_);
+    float released = slider_->value;
+    SDL_Delay(30);
+    window_->PollEvents(*engine_);
+    EXPECT_EQ(slider_->value, released) << SDL_GetScancodeName(c.key) << " kept steering";
+  }
+}
+
+TEST_F(WindowTest, SliderDragFollowsTheFingerAcrossItsRect) {
+  AddSky(kSky);
+  auto& slider = engine_->CreateObject("Volume").AddComponent<Slider>();
+  slider.rect = {140, 600, 800, 100};
+  ScreenRect r = OnScreen(slider.rect);
+  Drag(r.x0 + 0.1f * r.width(), CentreY(r), r.x0 + 0.6f * r.width(), CentreY(r));
+  EXPECT_NEAR(slider.value, 0.6f, 0.02f);
+  Drag(CentreX(r), CentreY(r), r.x1 + 200, CentreY(r));
+  EXPECT_EQ(slider.value, 1.0f) << "dragging past the end clamps";
+}
+
+TEST_F(WindowTest, ToggleFlipsOnClick) {
+  AddSky(kSky);
+  auto& toggle = engine_->CreateObject("Sound").AddComponent<Toggle>();
+  toggle.rect = {140, 600, 800, 100};
+  std::vector<bool> heard;
+  toggle.onValueChanged = [&](bool on) { heard.push_back(on); };
+  ScreenRect r = OnScreen(toggle.rect);
+  Click(CentreX(r), CentreY(r));
+  Click(CentreX(r), CentreY(r));
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+}
+
+TEST_F(WindowTest, EscapeRunsTheScenesBackAction) {
+  int backs = 0;
+  engine_->backAction = [&] { ++backs; };
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  window_->PollEvents(*engine_);
+  EXPECT_EQ(backs, 1);
+  engine_->backAction = nullptr;
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(window_->PollEvents(*engine_)) << "Escape without a back action closed the window";
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsPolling) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(window_->PollEvents(*engine_));
+  EXPECT_TRUE(window_->PollEvents(*engine_));
+}
+
+TEST_F(WindowTest, FramePacingHoldsToTheTargetRate) {
+  window_->WaitForNextFrame(100);  // the first call sets the beat
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) window_->WaitForNextFrame(100);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 0.19) << "20 frames at 100 per second came too fast";
+}
+
+// ---- opening ----
+
+TEST(WindowOpenTest, BadFontIsRefusedWithItsPath) {
+  auto dir = std::filesystem::temp_directory_path();
+  std::string notAFont = (dir / ("tw_not_a_font_" + std::to_string(getpid()) + ".ttf")).string();
+  std::ofstream(notAFont) << "hello";
+  for (const std::string& path : {notAFont, std::string("/no/such/font.ttf")}) {
+    WindowOptions options;
+    options.fontPath = path;
+    std::string error;
+    EXPECT_EQ(Window::Open(options, &error), nullptr);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+  std::filesystem::remove(notAFont);
+}
+
+TEST(WindowOpenTest, NoDisplayGivesNoWindowAndSaysWhy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with no SDL started
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::string error;
+        auto window = Window::Open(WindowOptions{}, &error);
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        std::exit(window == nullptr && error.rfind("cannot open the window: ", 0) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "error: cannot open the window: .+");
+}
+
+TEST(CanvasTest, ReferenceCanvasFitsTheWindowCentred) {
+  struct Case {
+    float w, h, scale, offsetX, offsetY;
+  };
+  for (Case c : {Case{540, 960, 0.5f, 0, 0}, Case{1080, 1080, 0.5625f, 236.25f, 0},
+                 Case{540, 1200, 0.5f, 0, 120}}) {
+    CanvasMapping m = CanvasMapping::ForWindow(c.w, c.h);
+    EXPECT_FLOAT_EQ(m.scale, c.scale) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(m.offsetX, c.offsetX) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(m.offsetY, c.offsetY) << c.w << "x" << c.h;
+  }
+}
+
+TEST(DesktopDeviceTest, OnlyWebAndMailLinksOpen) {
+  struct Case {
+    const char* url;
+    bool openable;
+  };
+  for (Case c : {Case{"https://example.org/game", true}, Case{"http://example.org", true},
+                 Case{"mailto:team@example.org", true}, Case{"file:///etc/passwd", false},
+                 Case{"https://", false}, Case{"", false}, Case{"javascript:alert(1)", false}})
+    EXPECT_EQ(IsOpenableURL(c.url), c.openable) << c.url;
+  DesktopDevice device(PlatformKind::Android);
+  device.Vibrate();
+  device.Vibrate();
+  EXPECT_EQ(device.vibrations(), 2);
+  EXPECT_EQ(device.platform(), PlatformKind::Android);
+  device.OpenURL("file:///etc/passwd");
+  EXPECT_EQ(device.lastOpenedURL(), "");
+}
+
+}  // namespace
+}  // namespace tw::desktop
