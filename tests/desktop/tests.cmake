@@ -12,3 +12,15 @@ if(TARGET tw_desktop)
     TIMEOUT 300
     ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endif()
+
+# The whole game in the window, driven by a scenario script.
+if(TARGET tw_desktop)
+  add_executable(tw_game_window_tests ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp)
+  target_link_libraries(tw_game_window_tests PRIVATE tw_app GTest::gtest GTest::gtest_main)
+  target_compile_definitions(tw_game_window_tests PRIVATE TW_BINARY="$<TARGET_FILE:tarnwick>")
+  add_dependencies(tw_game_window_tests tarnwick)
+  add_test(NAME game_window_tests
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_game_window_tests>)
+  set_tests_properties(game_window_tests PROPERTIES
+    LABELS window TIMEOUT 300 ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endif()
