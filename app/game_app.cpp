@@ -7,6 +7,7 @@
 #include "app/script_parser.h"
 #include "app/script_runner.h"
 #include "app/script_services.h"
+#include "app/service_installers.h"
 #include "app/session.h"
 #include "content/passability.h"
 #include "content/tile_loader.h"
@@ -53,7 +54,8 @@ int RunScript(const std::string& file, const Options& options) {
   return WithSession(
       options, SessionKind::Script,
       [&](Session& s) {
-        script::RunnerOptions runnerOptions{options.dt, nullptr, nullptr};
+        script::RunnerOptions runnerOptions{options.dt, nullptr, nullptr,
+                                            &s.services.scriptCommands};
         if (s.window) {
           // In the window the script plays in real time and can take screenshots.
           runnerOptions.presentFrame = [&s] {
@@ -65,7 +67,7 @@ int RunScript(const std::string& file, const Options& options) {
         script::Runner runner(s.engine, out, runnerOptions);
         return runner.Run(commands);
       },
-      &audio, &device, &logLines);
+      &audio, &device, &logLines, &out);
 }
 
 int RunCheckContent(const std::optional<std::string>& file) {

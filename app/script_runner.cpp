@@ -64,6 +64,10 @@ Error Runner::Execute(const Command& c) {
     if (!options_.screenshot) return "screenshot needs the window (run the script with --window)";
     return options_.screenshot(c.args[0]);
   }
+  if (options_.serviceCommands) {
+    auto handler = options_.serviceCommands->find(n);
+    if (handler != options_.serviceCommands->end()) return handler->second(c.args);
+  }
   auto service = ServiceCommands().find(n);
   if (service != ServiceCommands().end())
     return n + ": " + service->second + " is not part of this build yet";

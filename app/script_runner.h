@@ -1,6 +1,7 @@
 #pragma once
 // Runs a parsed scenario script against the live engine and scenes.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +12,18 @@
 
 namespace tw::script {
 
+// A script command answered by a service's stand-in (`ad loaded`, `signin ok` ...): gets the
+// words after the command's name; returns an error text, or nullopt when it ran.
+using ServiceCommand = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
+
 struct RunnerOptions {
   float dt = 0.01f;
   // Called once per frame when the script is played in the window (draws, keeps real time).
   std::function<void()> presentFrame;
   // Writes the drawn screen to a PNG; empty when there is no window.
   std::function<std::optional<std::string>(const std::string& file)> screenshot;
+  // The commands of the services present in this session, by name.
+  const std::map<std::string, ServiceCommand>* serviceCommands = nullptr;
 };
 
 class Runner {

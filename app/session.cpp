@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "app/service_installers.h"
+
 #include <iostream>
 
 #include "content/tile_loader.h"
@@ -43,7 +45,8 @@ class LogRoute {
 }  // namespace
 
 int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
-                AudioOut* scriptAudio, Device* scriptDevice, LogSink* scriptLog) {
+                AudioOut* scriptAudio, Device* scriptDevice, LogSink* scriptLog,
+                script::ScriptOutput* scriptOut) {
   content::TileSet tiles;
   try {
     tiles = content::LoadTileSet(options.contentFile ? std::filesystem::path(*options.contentFile)
@@ -68,11 +71,15 @@ int WithSession(const Options& options, SessionKind kind, const std::function<in
     Services services;
     services.audio = scriptAudio ? scriptAudio : window ? &window->audio() : nullptr;
     services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;
+    // Declared before the engine, so that the scene's objects are gone before the stand-ins.
+    ServiceContext stand_ins{services, nullptr, dataDir, scriptOut, window.get(), {}, {}};
     Engine engine(store, services);
     if (options.seed) engine.Seed(*options.seed);
+    stand_ins.engine = &engine;
+    InstallServices(stand_ins);
     scenes::RegisterScenes(engine, tiles);
     if (window) window->Attach(engine);
-    Session session{engine, window.get()};
+    Session session{engine, window.get(), stand_ins};
     return body(session);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';

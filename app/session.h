@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "app/script_services.h"
 #include "content/tile_layout.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -31,16 +32,20 @@ std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::
 
 enum class SessionKind { Play, Script, Autoplay };
 
+struct ServiceContext;
+
 struct Session {
   Engine& engine;
-  WindowFrontEnd* window;  // null when headless
+  WindowFrontEnd* window;     // null when headless
+  ServiceContext& services;   // the stand-ins of the outside services and their script commands
 };
 
 // Sets everything up, runs `body`, and writes the store as a normal exit does. Any failure to
 // set up is one clear error line and status 2, with the store untouched.
 // `scriptAudio` / `scriptDevice`, when given, replace the window's (scripts print their calls).
+// `scriptOut`, when given, makes the services' stand-ins print their calls (script mode).
 int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
                 AudioOut* scriptAudio = nullptr, Device* scriptDevice = nullptr,
-                LogSink* scriptLog = nullptr);
+                LogSink* scriptLog = nullptr, script::ScriptOutput* scriptOut = nullptr);
 
 }  // namespace tw::app

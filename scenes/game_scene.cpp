@@ -5,6 +5,7 @@
 #include "run/player_movement.h"
 #include "run/power_ups.h"
 #include "run/track.h"
+#include "scenes/game_objects.h"
 #include "scenes/palette.h"
 #include "scenes/scenes.h"
 #include "scenes/tile_templates.h"
@@ -17,18 +18,6 @@ namespace {
 constexpr Vec3 kBallStart{0, content::kBallRadius, 10};
 constexpr Vec3 kCameraOffset{0, 5.5f, -9};
 
-struct GameObjects {
-  Palette palette;
-  GameObject* manager = nullptr;  // holds the run's controllers
-  GameObject* ball = nullptr;
-  GameObject* trail = nullptr;
-  GameObject* canvas = nullptr;
-  mechanics* controller = nullptr;
-  PlayerMovement* movement = nullptr;
-  collide* contacts = nullptr;
-  PowerUpManager* powerUps = nullptr;
-  Respawn* revive = nullptr;
-};
 
 void BuildWorld(Engine& e, GameObjects& g) {
   GameObject& sky = e.CreateObject("Sky");
@@ -199,6 +188,7 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
             {0.45f, 0.45f, 0.5f, 1});
   p->SetActive(false);
   g.revive->continueads = p;
+  g.continuePanel = p;
 }
 
 void BuildResultsPanel(Engine& e, GameObjects& g) {
@@ -221,6 +211,7 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
             [&e] { e.LoadScene(kMainMenu); }, {0.45f, 0.45f, 0.5f, 1});
   p->SetActive(false);
   g.contacts->panel = p;
+  g.resultsPanel = p;
 }
 
 }  // namespace
@@ -242,6 +233,7 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   BuildNoMoneyPanel(e, g);
   BuildContinuePanel(e, g);
   BuildResultsPanel(e, g);
+  // The panels of the other subsystems follow; each adds its own objects and wiring.
 }
 
 }  // namespace tw::scenes

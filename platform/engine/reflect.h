@@ -195,3 +195,16 @@ void RemapFields(C& c, const ObjectMap& map) {
     return true;                                                                   \
   }();                                                                             \
   static void tw_reflect_##Type([[maybe_unused]] ::tw::Reflector<Type>& t)
+
+// More fields and operations of a type whose members are defined in several files (the run
+// controller carries the shops, the menus and the doubling offer): one block per file.
+//
+//   TW_REFLECT_PART(mechanics, shop) { t.op("Shopball", &mechanics::Shopball); }
+#define TW_REFLECT_PART(Type, Part)                                                \
+  static void tw_reflect_##Type##_##Part(::tw::Reflector<Type>& t);                \
+  static const bool tw_reflected_##Type##_##Part = [] {                            \
+    ::tw::Reflector<Type> r(::tw::TypeRegistry::Get().Add(#Type, typeid(Type)));   \
+    tw_reflect_##Type##_##Part(r);                                                 \
+    return true;                                                                   \
+  }();                                                                             \
+  static void tw_reflect_##Type##_##Part([[maybe_unused]] ::tw::Reflector<Type>& t)

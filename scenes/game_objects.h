@@ -1,0 +1,30 @@
+#pragma once
+// The objects of a "Game" scene under construction, for the builders of each subsystem's panels.
+#include "scenes/palette.h"
+
+namespace tw {
+class mechanics;
+class PlayerMovement;
+class collide;
+class PowerUpManager;
+class Respawn;
+}  // namespace tw
+
+namespace tw::scenes {
+
+struct GameObjects {
+  Palette palette;
+  GameObject* manager = nullptr;  // holds the run's controllers
+  GameObject* ball = nullptr;
+  GameObject* trail = nullptr;
+  GameObject* canvas = nullptr;   // parent of every widget
+  GameObject* resultsPanel = nullptr;
+  GameObject* continuePanel = nullptr;
+  mechanics* controller = nullptr;
+  PlayerMovement* movement = nullptr;
+  collide* contacts = nullptr;
+  PowerUpManager* powerUps = nullptr;
+  Respawn* revive = nullptr;
+};
+
+}  // namespace tw::scenes
