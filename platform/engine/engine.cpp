@@ -37,7 +37,8 @@ Engine::~Engine() {
   for (auto& r : routines_) r.handle.destroy();
   routines_.clear();
   for (auto& o : objects_)
-    for (auto& c : o->components_) c->OnDestroy();
+    for (auto& c : o->components_)
+      if (c->awoken) c->OnDestroy();
   objects_.clear();
   templates_.clear();
   physics_.reset();
@@ -155,6 +156,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
 
 void Engine::Destroy(GameObject& object) {
   object.pendingDestroy = true;
+  for (GameObject* child : object.children_) Destroy(*child);  // they stop with their parent
   anyPendingDestroy_ = true;
 }
 
@@ -255,7 +257,8 @@ float Engine::RandomFloat(float minInclusive, float maxInclusive) {
   // Both ends included: draw on a fine integer grid over the closed range.
   constexpr int kSteps = 1 << 24;
   int k = std::uniform_int_distribution<int>(0, kSteps)(rng_);
-  return minInclusive + (maxInclusive - minInclusive) * (static_cast<float>(k) / kSteps);
+  float v = minInclusive + (maxInclusive - minInclusive) * (static_cast<float>(k) / kSteps);
+  return std::min(v, maxInclusive);  // at the top of the grid the sum can round past the bound
 }
 
 // ---------------------------------------------------------------- routines
@@ -381,7 +384,10 @@ void Engine::Frame(float dt) {
   if (drawHook_) drawHook_();
   ResumeRoutines(true);
   DestroyPending();
-  if (!pendingScene_.empty()) SwitchScene(pendingScene_);
+  if (!pendingScene_.empty()) {
+    std::string next = pendingScene_;  // SwitchScene clears the request it is handed
+    SwitchScene(next);
+  }
   prefs_.Flush();
 }
 

@@ -1,0 +1,434 @@
+// The physics world on Bullet: one btRigidBody per active collider, synced with its object
+// around each fixed step, and the contact notifications of the pairs that entered.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+#include "platform/log.h"
+
+namespace tw {
+
+// ---------------------------------------------------------------- components
+
+void Collider::OnActivated() { gameObject->engine().physics().Add(*this); }
+void Collider::OnDeactivated() { gameObject->engine().physics().Remove(*this); }
+void Collider::OnDestroy() { gameObject->engine().physics().Remove(*this); }
+
+namespace {
+// A copy belongs to no object and no world yet: it gets its own body when it is activated.
+template <class T>
+std::unique_ptr<Component> CopyCollider(const T& original) {
+  auto copy = std::make_unique<T>(original);
+  copy->gameObject = nullptr;
+  copy->awoken = false;
+  copy->started = false;
+  copy->physicsHandle = nullptr;
+  return copy;
+}
+}  // namespace
+
+std::unique_ptr<Component> BoxCollider::Clone() const { return CopyCollider(*this); }
+std::unique_ptr<Component> SphereCollider::Clone() const { return CopyCollider(*this); }
+
+Collider* RigidBody::collider() const {
+  return gameObject ? gameObject->GetComponent<Collider>() : nullptr;
+}
+
+bool RigidBody::isTrigger() const {
+  Collider* volume = collider();
+  return volume && volume->isTrigger;
+}
+
+void RigidBody::SetTrigger(bool trigger) {
+  if (Collider* volume = collider()) {
+    volume->isTrigger = trigger;  // handed to the body at the next step
+    return;
+  }
+  log::Error("RigidBody::SetTrigger: object \"" + (gameObject ? gameObject->name : "") +
+             "\" has no collider to switch");
+}
+
+// ---------------------------------------------------------------- bodies
+
+namespace {
+
+// A pair touches when its manifold has a point at most this far apart. A ball resting on the
+// road hovers a hair above or below zero from step to step; a centimetre of slack keeps it
+// touching, so it enters the road once instead of at every little bounce.
+constexpr float kTouchDistance = 0.01f;
+
+enum class BodyKind { kStatic, kKinematic, kDynamic };
+
+btVector3 ToBullet(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+struct Body {
+  Collider* collider = nullptr;
+  RigidBody* rigidBody = nullptr;  // null for static volumes
+  const BoxCollider* box = nullptr;
+  const SphereCollider* sphere = nullptr;
+  BodyKind kind = BodyKind::kStatic;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btRigidBody> bullet;
+  btCollisionWorld* world = nullptr;  // the world it is in
+
+  // What Bullet was last told, to notice what the game changed since.
+  Vec3 placedAt;   // world position of the body
+  Vec3 builtSize;  // box size, or the sphere radius in x
+  bool trigger = false;
+  float gravityY = 0;
+  Constraints constraints;
+
+  GameObject& object() const { return *collider->gameObject; }
+  long long id() const { return collider->gameObject->id; }
+  // Whether the broadphase should look for anything this body meets: the ball meets everything,
+  // and a moving trigger (the magnet's volume) meets the static triggers of the diamonds.
+  bool SeeksPairs() const {
+    return kind == BodyKind::kDynamic || (kind == BodyKind::kKinematic && trigger);
+  }
+};
+
+Body& BodyOf(const btCollisionObject* o) { return *static_cast<Body*>(o->getUserPointer()); }
+
+BodyKind KindOf(const RigidBody* rigidBody) {
+  if (!rigidBody) return BodyKind::kStatic;
+  return rigidBody->isKinematic ? BodyKind::kKinematic : BodyKind::kDynamic;
+}
+
+Vec3 SizeOf(const Body& b) { return b.box ? b.box->size : Vec3{b.sphere->radius, 0, 0}; }
+
+Vec3 TargetOf(const Body& b) { return b.object().position() + b.collider->center; }
+
+btVector3 LinearFactor(const Constraints& c) {
+  return {c.freezePositionX ? 0.f : 1.f, c.freezePositionY ? 0.f : 1.f,
+          c.freezePositionZ ? 0.f : 1.f};
+}
+
+btVector3 AngularFactor(const Constraints& c) {
+  return {c.freezeRotationX ? 0.f : 1.f, c.freezeRotationY ? 0.f : 1.f,
+          c.freezeRotationZ ? 0.f : 1.f};
+}
+
+// Static and kinematic scenery never pays for pairs among itself: a pair is kept only when one
+// side seeks pairs. This replaces Bullet's default group test, which would also drop the magnet's
+// kinematic volume against the static diamonds.
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    const Body& first = BodyOf(static_cast<btCollisionObject*>(a->m_clientObject));
+    const Body& second = BodyOf(static_cast<btCollisionObject*>(b->m_clientObject));
+    return first.SeeksPairs() || second.SeeksPairs();
+  }
+};
+
+// A touching pair, lower object id first, so that notifications go out in a fixed order.
+struct BodyPair {
+  Body* first;
+  Body* second;
+  auto Key() const { return std::make_tuple(first->id(), second->id(), first, second); }
+  bool operator<(const BodyPair& o) const { return Key() < o.Key(); }
+  bool operator==(const BodyPair& o) const { return first == o.first && second == o.second; }
+};
+
+BodyPair MakePair(Body* a, Body* b) {
+  if (std::make_tuple(b->id(), b) < std::make_tuple(a->id(), a)) std::swap(a, b);
+  return {a, b};
+}
+
+bool Touches(const btPersistentManifold& m) {
+  for (int i = 0; i < m.getNumContacts(); ++i)
+    if (m.getContactPoint(i).getDistance() <= kTouchDistance) return true;
+  return false;
+}
+
+struct Entry {
+  GameObject* first;
+  GameObject* second;
+  bool trigger;
+};
+
+// Calls the enter hook on every enabled component of `receiver`, unless an earlier handler has
+// deactivated or destroyed it meanwhile.
+void Notify(GameObject& receiver, GameObject& other, bool trigger) {
+  const auto& components = receiver.components();
+  for (size_t i = 0; i < components.size(); ++i) {  // a handler may add components
+    if (!receiver.activeInHierarchy() || receiver.pendingDestroy) return;
+    Component& c = *components[i];
+    if (!c.enabled) continue;
+    if (trigger) {
+      c.OnTriggerEnter(other);
+    } else {
+      c.OnCollisionEnter(other);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the world
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner) : owner(owner) {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Nothing static ever moves by itself, so only active bodies get their bounds refreshed.
+    world.setForceUpdateAllAabbs(false);
+  }
+
+  ~Impl() {
+    for (auto& b : bodies) world.removeRigidBody(b->bullet.get());
+  }
+
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void Step(float dt);
+
+  void BuildPending();
+  void Build(Collider& c);
+  void CreateBulletBody(Body& b);
+  void Rebuild(Body& b);
+  void SyncIn(Body& b);
+  void Place(Body& b, const Vec3& target);
+  void ApplySwitches(Body& b);
+  void WriteBack(Body& b);
+  std::vector<Entry> TakeEnteredPairs();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  PairFilter filter;
+
+  std::vector<Collider*> pending;  // added, body made at the next step
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::vector<BodyPair> touching;  // pairs that touched in the last step, sorted
+};
+
+void PhysicsWorld::Impl::Add(Collider& c) {
+  if (c.physicsHandle) return;
+  if (std::find(pending.begin(), pending.end(), &c) == pending.end()) pending.push_back(&c);
+}
+
+void PhysicsWorld::Impl::Remove(Collider& c) {
+  std::erase(pending, &c);
+  auto* body = static_cast<Body*>(c.physicsHandle);
+  if (!body) return;
+  world.removeRigidBody(body->bullet.get());
+  std::erase_if(touching,
+                [body](const BodyPair& p) { return p.first == body || p.second == body; });
+  std::erase_if(bodies, [body](const std::unique_ptr<Body>& b) { return b.get() == body; });
+  c.physicsHandle = nullptr;
+}
+
+// Bodies are made at the step after Add, so that an object placed right after being copied gets
+// its body at its final place.
+void PhysicsWorld::Impl::BuildPending() {
+  std::vector<Collider*> building;
+  building.swap(pending);
+  for (Collider* c : building) Build(*c);
+}
+
+void PhysicsWorld::Impl::Build(Collider& c) {
+  auto body = std::make_unique<Body>();
+  body->collider = &c;
+  body->box = dynamic_cast<const BoxCollider*>(&c);
+  body->sphere = dynamic_cast<const SphereCollider*>(&c);
+  if (!body->box && !body->sphere) {
+    log::Error("physics: object \"" + c.gameObject->name +
+               "\" has a collider that is neither a box nor a sphere; it gets no body");
+    return;
+  }
+  // A RigidBody added after the body was made is not noticed; objects get theirs together.
+  body->rigidBody = c.gameObject->GetComponent<RigidBody>();
+  body->world = &world;
+  c.physicsHandle = body.get();
+  CreateBulletBody(*body);
+  bodies.push_back(std::move(body));
+}
+
+// Makes the Bullet body for the collider's current kind, size, place and switches, and puts it
+// into the world.
+void PhysicsWorld::Impl::CreateBulletBody(Body& b) {
+  b.kind = KindOf(b.rigidBody);
+  b.builtSize = SizeOf(b);
+  if (b.box) {
+    b.shape = std::make_unique<btBoxShape>(ToBullet(b.box->size * 0.5f));
+  } else {
+    b.shape = std::make_unique<btSphereShape>(b.sphere->radius);
+  }
+
+  float mass = 0;
+  btVector3 inertia(0, 0, 0);
+  if (b.kind == BodyKind::kDynamic) {
+    mass = b.rigidBody->mass;
+    if (mass <= 0) {
+      log::Error("physics: RigidBody of \"" + b.object().name + "\" has mass " +
+                 std::to_string(mass) + "; it must be above 0, using 1");
+      mass = 1;
+    }
+    b.shape->calculateLocalInertia(mass, inertia);
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape.get(), inertia);
+  b.placedAt = TargetOf(b);
+  info.m_startWorldTransform.setIdentity();
+  info.m_startWorldTransform.setOrigin(ToBullet(b.placedAt));
+  b.bullet = std::make_unique<btRigidBody>(info);
+  btRigidBody& body = *b.bullet;
+  body.setUserPointer(&b);
+  // Gravity is set per body (useGravity), never taken from the world.
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+
+  // The trigger switch decides which pairs the filter keeps, so it must be set before adding.
+  b.trigger = b.collider->isTrigger;
+  int flags = body.getCollisionFlags();
+  if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (b.kind == BodyKind::kKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  body.setCollisionFlags(flags);
+  // Moving bodies never sleep: a resting ball must still meet what comes. Static ones are put
+  // to sleep by addRigidBody.
+  if (b.kind != BodyKind::kStatic) body.setActivationState(DISABLE_DEACTIVATION);
+  if (b.kind == BodyKind::kDynamic) body.setLinearVelocity(ToBullet(b.rigidBody->velocity));
+
+  b.gravityY = 0;
+  b.constraints = Constraints::None();
+  world.addRigidBody(&body);
+}
+
+// A kind or size change makes a new body; the pairs it touched stay known, so nothing re-enters.
+void PhysicsWorld::Impl::Rebuild(Body& b) {
+  world.removeRigidBody(b.bullet.get());
+  CreateBulletBody(b);
+}
+
+void PhysicsWorld::Impl::SyncIn(Body& b) {
+  if (KindOf(b.rigidBody) != b.kind || SizeOf(b) != b.builtSize) Rebuild(b);
+  Vec3 target = TargetOf(b);
+  switch (b.kind) {
+    case BodyKind::kStatic:
+      // Static volumes do not move, but a tile placed right after it was copied has to be
+      // followed once.
+      if (target != b.placedAt) {
+        Place(b, target);
+        world.updateSingleAabb(b.bullet.get());
+      }
+      break;
+    case BodyKind::kKinematic:
+      Place(b, target);  // Bullet derives its velocity from the move
+      break;
+    case BodyKind::kDynamic:
+      if (target != b.placedAt) Place(b, target);  // placed by the game; keeps its velocity
+      break;
+  }
+  ApplySwitches(b);
+}
+
+void PhysicsWorld::Impl::Place(Body& b, const Vec3& target) {
+  btTransform t = b.bullet->getWorldTransform();
+  t.setOrigin(ToBullet(target));
+  b.bullet->setWorldTransform(t);
+  // Keeps Bullet from treating the jump as motion within the step.
+  if (b.kind != BodyKind::kKinematic) b.bullet->setInterpolationWorldTransform(t);
+  b.placedAt = target;
+}
+
+void PhysicsWorld::Impl::ApplySwitches(Body& b) {
+  btRigidBody& body = *b.bullet;
+  if (b.collider->isTrigger != b.trigger) {
+    b.trigger = b.collider->isTrigger;
+    body.setCollisionFlags(body.getCollisionFlags() ^ btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    // A kinematic body's trigger switch changes which pairs the filter keeps: adding it again
+    // makes the broadphase ask anew.
+    if (b.kind == BodyKind::kKinematic) {
+      world.removeRigidBody(&body);
+      world.addRigidBody(&body);
+    }
+  }
+  if (b.kind != BodyKind::kDynamic) return;
+
+  RigidBody& rb = *b.rigidBody;
+  float gravityY = rb.useGravity ? owner.gravity : 0.0f;
+  if (gravityY != b.gravityY) {
+    b.gravityY = gravityY;
+    body.setGravity(btVector3(0, gravityY, 0));
+  }
+  if (rb.constraints != b.constraints) {
+    b.constraints = rb.constraints;
+    body.setLinearFactor(LinearFactor(rb.constraints));
+    body.setAngularFactor(AngularFactor(rb.constraints));
+  }
+  if (rb.velocityDirty) {
+    rb.velocityDirty = false;
+    body.setLinearVelocity(ToBullet(rb.velocity));
+  }
+  // The linear factor keeps forces off a frozen axis, but not a velocity it already had.
+  body.setLinearVelocity(body.getLinearVelocity() * LinearFactor(rb.constraints));
+}
+
+// Position and velocity go back to the object; rotation does not (drawing spins the ball itself).
+void PhysicsWorld::Impl::WriteBack(Body& b) {
+  Vec3 origin = FromBullet(b.bullet->getWorldTransform().getOrigin());
+  b.object().SetPosition(origin - b.collider->center);
+  b.rigidBody->velocity = FromBullet(b.bullet->getLinearVelocity());
+  // Read back through the object, so rounding in the parent offset is not taken for a move.
+  b.placedAt = TargetOf(b);
+}
+
+// The pairs that touch now and did not in the previous step. The objects, not the bodies, are
+// returned: a handler may deactivate an object and so free its body.
+std::vector<Entry> PhysicsWorld::Impl::TakeEnteredPairs() {
+  std::vector<BodyPair> now;
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+    if (Touches(m)) now.push_back(MakePair(&BodyOf(m.getBody0()), &BodyOf(m.getBody1())));
+  }
+  std::sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end()), now.end());
+
+  std::vector<BodyPair> entered;
+  std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(),
+                      std::back_inserter(entered));
+  touching = std::move(now);
+
+  std::vector<Entry> entries;
+  entries.reserve(entered.size());
+  for (const BodyPair& p : entered)
+    entries.push_back(
+        {&p.first->object(), &p.second->object(), p.first->trigger || p.second->trigger});
+  return entries;
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+  BuildPending();
+  for (auto& b : bodies) SyncIn(*b);
+  world.stepSimulation(dt, 0);  // the engine owns the fixed-step accumulator
+  for (auto& b : bodies)
+    if (b->kind == BodyKind::kDynamic) WriteBack(*b);
+  for (const Entry& e : TakeEnteredPairs()) {
+    Notify(*e.first, *e.second, e.trigger);
+    Notify(*e.second, *e.first, e.trigger);
+  }
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Add(Collider& collider) { impl_->Add(collider); }
+void PhysicsWorld::Remove(Collider& collider) { impl_->Remove(collider); }
+void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+
+// For tests and diagnostics: the pairs the broadphase keeps in the world that holds this
+// collider's body (0 when it has none). Reached through a body because the world's insides are
+// private to this file.
+size_t BroadphasePairCount(const Collider& member) {
+  auto* body = static_cast<const Body*>(member.physicsHandle);
+  if (!body) return 0;
+  return body->world->getPairCache()->getNumOverlappingPairs();
+}
+
+}  // namespace tw

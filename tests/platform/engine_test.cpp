@@ -1,0 +1,620 @@
+// The engine runtime: the order of a frame, early creation and start, lookups, copying from
+// templates, objects kept across loads, randomness and reflection.
+#include "platform/engine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ios>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/tile_layout.h"
+#include "platform/engine/memory_prefs.h"
+#include "run/mechanics.h"
+#include "run/track.h"
+
+namespace tw {
+namespace {
+
+using ::testing::ElementsAre;
+using Log = std::vector<std::string>;
+
+// Writes "<hook> <object name>" to a shared log for each hook it receives; optional actions run
+// inside the hooks so a test can act at a precise point of the frame.
+class Recorder : public ComponentBase<Recorder> {
+ public:
+  explicit Recorder(Log* log) : log_(log) {}
+
+  std::function<void()> onFixed, onUpdate;
+
+  void Awake() override { Note("awake"); }
+  void Start() override { Note("start"); }
+  void FixedUpdate() override {
+    Note("fixed");
+    if (onFixed) onFixed();
+  }
+  void Update() override {
+    Note("update");
+    if (onUpdate) onUpdate();
+  }
+  void OnDestroy() override { Note("destroy"); }
+
+ private:
+  void Note(const std::string& hook) { log_->push_back(hook + " " + gameObject->name); }
+  Log* log_;
+};
+
+// A component with no behaviour, for lookups.
+class Marker : public ComponentBase<Marker> {};
+
+// Looks for a Marker in its early creation, as game components look up their peers.
+class Seeker : public ComponentBase<Seeker> {
+ public:
+  Marker* found = nullptr;
+  void Awake() override { found = engine().FindObjectOfType<Marker>(); }
+};
+
+template <class Wait>
+Routine After(Wait wait, std::function<void()> then) {
+  co_await wait;
+  then();
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  Recorder& Record(GameObject& o) { return o.AddComponent<Recorder>(&log); }
+  GameObject& Recorded(const std::string& name, GameObject* parent = nullptr) {
+    GameObject& o = engine.CreateObject(name, parent);
+    Record(o);
+    return o;
+  }
+  void Frames(int n, float dt = Engine::kFixedStep) {
+    for (int i = 0; i < n; ++i) engine.Frame(dt);
+  }
+
+  Log log;  // outlives the engine, whose teardown still reports
+  MemoryPrefStore prefs;
+  Services services{};
+  Engine engine{prefs, services};
+};
+
+// ---------------------------------------------------------------- the order of a frame
+
+TEST_F(EngineTest, PhasesOfAFrameRunInTheirOrder) {
+  GameObject& doomed = Recorded("doomed");
+  Recorder& probe = Record(engine.CreateObject("probe"));
+  engine.SetDrawHook([&] { log.push_back("draw"); });
+  probe.onUpdate = [&] { engine.Destroy(doomed); };
+  probe.StartRoutine(After(wait_seconds{0.005}, [&] { log.push_back("timed routine"); }));
+  probe.StartRoutine(After(end_of_frame{}, [&] {
+    log.push_back(engine.Find("doomed") ? "end-of-frame routine, doomed still there"
+                                        : "end-of-frame routine, doomed gone");
+  }));
+  log.clear();  // early creation is covered below
+
+  engine.Frame(0.01f);
+
+  EXPECT_THAT(log, ElementsAre("start doomed", "start probe", "fixed doomed", "fixed probe",
+                               "update doomed", "update probe", "timed routine", "draw",
+                               "end-of-frame routine, doomed still there", "destroy doomed"));
+  EXPECT_EQ(engine.FindAny("doomed"), nullptr);
+}
+
+struct StepCase {
+  const char* name;
+  std::vector<float> frames;  // frame lengths, seconds
+  std::vector<int> steps;     // fixed steps expected in each frame
+};
+
+class FixedStepTest : public EngineTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(FixedStepTest, AccumulatorGivesStepsPerFrame) {
+  int steps = 0;
+  Recorder& r = Record(engine.CreateObject("counter"));
+  r.onFixed = [&] { ++steps; };
+  std::vector<int> perFrame;
+  for (float dt : GetParam().frames) {
+    steps = 0;
+    engine.Frame(dt);
+    perFrame.push_back(steps);
+  }
+  EXPECT_EQ(perFrame, GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FixedStepTest,
+    ::testing::Values(StepCase{"OnePerFrame", {0.01f, 0.01f, 0.01f}, {1, 1, 1}},
+                      StepCase{"RemainderCarriesOver", {0.035f, 0.035f, 0.03f}, {3, 4, 3}},
+                      StepCase{"ShortFramesAddUp", {0.004f, 0.004f, 0.004f}, {0, 0, 1}},
+                      StepCase{"PausedFrameHasNone", {0.0f, 0.01f}, {0, 1}},
+                      StepCase{"CatchUpIsCappedAndTheRestDropped", {0.25f, 0.01f}, {10, 1}},
+                      StepCase{"CatchUpLimitItself", {0.1f}, {10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, DeltaTimeIsTheStepInFixedStepsAndTheFrameOtherwise) {
+  std::vector<float> fixedDt, updateDt;
+  Recorder& r = Record(engine.CreateObject("clock"));
+  r.onFixed = [&] { fixedDt.push_back(engine.deltaTime()); };
+  r.onUpdate = [&] { updateDt.push_back(engine.deltaTime()); };
+
+  engine.Frame(0.035f);
+
+  EXPECT_THAT(fixedDt, ElementsAre(0.01f, 0.01f, 0.01f));
+  EXPECT_THAT(updateDt, ElementsAre(0.035f));
+  EXPECT_NEAR(engine.time(), 0.035, 1e-9);
+}
+
+TEST_F(EngineTest, PhysicsStepsAfterEachFixedStep) {
+  GameObject& ball = Recorded("ball");
+  ball.transform.localPosition = {0, 10, 0};
+  ball.AddComponent<SphereCollider>();
+  ball.AddComponent<RigidBody>();
+  std::vector<float> heights;
+  ball.GetComponent<Recorder>()->onFixed = [&] { heights.push_back(ball.position().y); };
+
+  Frames(2);  // gets the ball falling
+  heights.clear();
+  engine.Frame(0.03f);
+
+  ASSERT_EQ(heights.size(), 3u);
+  EXPECT_GT(heights[0], heights[1]);
+  EXPECT_GT(heights[1], heights[2]);
+}
+
+TEST_F(EngineTest, LoadSceneTakesEffectAfterTheCurrentFrame) {
+  engine.RegisterScene("First", [&](Engine& e) { Record(e.CreateObject("old")); });
+  engine.RegisterScene("Second", [&](Engine& e) { Record(e.CreateObject("new")); });
+  engine.LoadSceneNow("First");
+  Frames(1);
+  GameObject* old = engine.Find("old");
+  ASSERT_NE(old, nullptr);
+  Recorder* oldRecorder = old->GetComponent<Recorder>();
+  bool requested = false;
+  oldRecorder->onUpdate = [&] {
+    if (requested) return;
+    requested = true;
+    engine.LoadScene("Second");
+    oldRecorder->StartRoutine(After(end_of_frame{}, [&] {
+      log.push_back("end of frame in " + engine.sceneName() +
+                    (engine.Find("old") ? " with old" : " without old") +
+                    (engine.Find("new") ? " and new" : " and without new"));
+    }));
+  };
+  log.clear();
+
+  engine.Frame(0.01f);
+
+  EXPECT_THAT(log, ElementsAre("fixed old", "update old",
+                               "end of frame in First with old and "
+                               "without new",
+                               "destroy old", "awake new"));
+  EXPECT_EQ(engine.sceneName(), "Second");
+  EXPECT_EQ(engine.FindAny("old"), nullptr);
+  ASSERT_NE(engine.Find("new"), nullptr);
+
+  log.clear();
+  engine.Frame(0.01f);
+  EXPECT_THAT(log, ElementsAre("start new", "fixed new", "update new"));
+}
+
+TEST_F(EngineTest, UnknownSceneIsRefused) {
+  EXPECT_THROW(engine.LoadScene("Nowhere"), std::invalid_argument);
+  EXPECT_THROW(engine.LoadSceneNow("Nowhere"), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------- early creation and start
+
+TEST_F(EngineTest, SceneObjectsAllWakeBeforeAnyStarts) {
+  Seeker* seeker = nullptr;
+  engine.RegisterScene("Level", [&](Engine& e) {
+    GameObject& first = e.CreateObject("first");
+    Record(first);
+    seeker = &first.AddComponent<Seeker>();
+    GameObject& second = Recorded("second");
+    second.AddComponent<Marker>();
+    Recorded("child", &second);
+  });
+
+  engine.LoadSceneNow("Level");
+  EXPECT_THAT(log, ElementsAre("awake first", "awake second", "awake child"));
+  // An early creation can already see objects the builder made after its own.
+  EXPECT_EQ(seeker->found, engine.Find("second")->GetComponent<Marker>());
+
+  log.clear();
+  engine.Frame(0.01f);
+  EXPECT_THAT(
+      log, ElementsAre("start first", "start second", "start child", "fixed first", "fixed second",
+                       "fixed child", "update first", "update second", "update child"));
+}
+
+TEST_F(EngineTest, HiddenSceneObjectWakesAtItsFirstActivation) {
+  engine.RegisterScene("Level", [&](Engine& e) {
+    GameObject& panel = e.CreateObject("panel");
+    Record(panel);
+    panel.SetActive(false);
+  });
+  engine.LoadSceneNow("Level");
+  Frames(3);
+  EXPECT_TRUE(log.empty());
+
+  engine.FindAny("panel")->SetActive(true);
+  EXPECT_THAT(log, ElementsAre("awake panel"));
+  engine.Frame(0.01f);
+  EXPECT_THAT(log, ElementsAre("awake panel", "start panel", "fixed panel", "update panel"));
+}
+
+TEST(EngineSpawnTest, ObjectMadeInAHookWakesAtOnceAndStartsBeforeItsFirstHook) {
+  struct Case {
+    const char* name;
+    bool fromFixedStep;
+    float frame;
+    Log expected;
+  };
+  const Case cases[] = {
+      // Made in the first of two fixed steps: it starts before its step in the second one.
+      {"fixed step",
+       true,
+       0.02f,
+       {"fixed maker", "awake made", "fixed maker", "start made", "fixed made", "update maker",
+        "update made"}},
+      // Made in a per-frame hook: the next frame starts it first.
+      {"per-frame hook",
+       false,
+       0.01f,
+       {"fixed maker", "update maker", "awake made", "start made", "fixed maker", "fixed made",
+        "update maker", "update made"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    MemoryPrefStore prefs;
+    Services services{};
+    Engine engine(prefs, services);
+    Recorder& maker = engine.CreateObject("maker").AddComponent<Recorder>(&log);
+    engine.Frame(0.01f);
+    log.clear();
+    bool made = false;
+    std::function<void()> make = [&] {
+      if (made) return;
+      made = true;
+      engine.CreateObject("made").AddComponent<Recorder>(&log);
+      EXPECT_EQ(log.back(), "awake made");  // before AddComponent returned
+    };
+    (c.fromFixedStep ? maker.onFixed : maker.onUpdate) = make;
+
+    engine.Frame(c.frame);
+    if (!c.fromFixedStep) engine.Frame(c.frame);
+
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
+// ---------------------------------------------------------------- lookups
+
+TEST_F(EngineTest, FindObjectOfTypeSeesActiveObjectsWhetherEnabledOrNot) {
+  GameObject& hidden = engine.CreateObject("hidden");
+  hidden.AddComponent<Marker>();
+  hidden.SetActive(false);
+  GameObject& parent = engine.CreateObject("hidden parent");
+  parent.SetActive(false);
+  engine.CreateObject("child of hidden", &parent).AddComponent<Marker>();
+  EXPECT_EQ(engine.FindObjectOfType<Marker>(), nullptr);
+
+  GameObject& shown = engine.CreateObject("shown");
+  Marker& disabled = shown.AddComponent<Marker>();
+  disabled.enabled = false;
+  EXPECT_EQ(engine.FindObjectOfType<Marker>(), &disabled);
+
+  shown.SetActive(false);
+  parent.SetActive(true);
+  EXPECT_EQ(engine.FindObjectOfType<Marker>(), parent.Child(0)->GetComponent<Marker>());
+}
+
+TEST_F(EngineTest, FindObjectOfTypeSeesObjectsKeptAcrossLoads) {
+  engine.RegisterScene("Level", [](Engine& e) { e.CreateObject("scenery"); });
+  engine.LoadSceneNow("Level");
+  GameObject& keeper = engine.CreateObject("keeper");
+  Marker& marker = keeper.AddComponent<Marker>();
+  engine.KeepAcrossLoads(keeper);
+
+  engine.LoadSceneNow("Level");
+
+  EXPECT_EQ(engine.FindObjectOfType<Marker>(), &marker);
+}
+
+TEST_F(EngineTest, FindByNameAndTagSeeActiveObjectsOnly) {
+  GameObject& gem = engine.CreateObject("Gem");
+  gem.tag = "Diamonds";
+  GameObject& other = engine.CreateObject("Gem");
+  other.tag = "Diamonds";
+  GameObject& rock = engine.CreateObject("Rock");
+  rock.tag = "Enemy";
+  rock.SetActive(false);
+
+  EXPECT_EQ(engine.Find("Gem"), &gem);
+  EXPECT_EQ(engine.FindWithTag("Diamonds"), &gem);
+  EXPECT_THAT(engine.FindGameObjectsWithTag("Diamonds"), ElementsAre(&gem, &other));
+  EXPECT_EQ(engine.Find("Rock"), nullptr);
+  EXPECT_EQ(engine.FindWithTag("Enemy"), nullptr);
+  EXPECT_TRUE(engine.FindGameObjectsWithTag("Enemy").empty());
+  EXPECT_EQ(engine.FindAny("Rock"), &rock);
+  EXPECT_EQ(engine.Find("Nothing"), nullptr);
+
+  gem.SetActive(false);
+  EXPECT_EQ(engine.Find("Gem"), &other);
+  EXPECT_EQ(engine.FindWithTag("Diamonds"), &other);
+}
+
+TEST_F(EngineTest, TemplatesAreNeverFoundUpdatedOrSimulated) {
+  GameObject& prefab = engine.CreateTemplate("Prefab");
+  prefab.tag = "Enemy";
+  prefab.transform.localPosition = {0, 10, 0};
+  Record(prefab);
+  prefab.AddComponent<Marker>();
+  prefab.AddComponent<SphereCollider>();
+  prefab.AddComponent<RigidBody>();
+  GameObject& child = engine.CreateObject("Prefab child", &prefab);
+  Record(child);
+
+  Frames(20);
+
+  EXPECT_TRUE(child.isTemplate);
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_FLOAT_EQ(prefab.position().y, 10);
+  EXPECT_EQ(engine.physics().bodyCount(), 0u);
+  EXPECT_EQ(engine.objectCount(), 0u);
+  EXPECT_EQ(engine.Find("Prefab"), nullptr);
+  EXPECT_EQ(engine.FindAny("Prefab child"), nullptr);
+  EXPECT_EQ(engine.FindWithTag("Enemy"), nullptr);
+  EXPECT_EQ(engine.FindObjectOfType<Marker>(), nullptr);
+  EXPECT_EQ(engine.FindComponentByType(typeid(Marker), /*includeInactive=*/true), nullptr);
+}
+
+// ---------------------------------------------------------------- copies of templates
+
+// A tile with two sets of three cubes, as the game's layouts have, and one set outside the tile.
+TEST_F(EngineTest, InstantiateRepointsReferencesIntoTheCopy) {
+  GameObject& tile = engine.CreateTemplate("Tile");
+  auto& generator = tile.AddComponent<RandomCubesGenerator>();
+  for (int i = 0; i < 2; ++i) {
+    GameObject& set = engine.CreateTemplate("CubeSet " + std::to_string(i), &tile);
+    for (int k = 0; k < 3; ++k) engine.CreateTemplate("Cube " + std::to_string(k), &set);
+    generator.Set.push_back(&set);
+  }
+  GameObject& outside = engine.CreateObject("Outside");
+  for (int k = 0; k < 3; ++k) engine.CreateObject("Cube " + std::to_string(k), &outside);
+  generator.Set.push_back(&outside);
+
+  GameObject& copy = engine.Instantiate(tile);
+
+  EXPECT_FALSE(copy.isTemplate);
+  ASSERT_EQ(copy.children().size(), 2u);
+  auto* copied = copy.GetComponent<RandomCubesGenerator>();
+  ASSERT_NE(copied, nullptr);
+  ASSERT_NE(copied, &generator);
+  ASSERT_EQ(copied->Set.size(), 3u);
+  EXPECT_EQ(copied->Set[0], copy.Child(0));
+  EXPECT_EQ(copied->Set[1], copy.Child(1));
+  EXPECT_EQ(copied->Set[2], &outside);
+  EXPECT_EQ(copy.Child(0)->children().size(), 3u);
+  EXPECT_EQ(generator.Set[0], tile.Child(0));  // the template keeps its own
+
+  // The copy's generator starts and knocks one cube out of each set it points at.
+  engine.Frame(0.01f);
+  auto hiddenCubes = [](const GameObject& set) {
+    int hidden = 0;
+    for (const GameObject* cube : set.children()) hidden += cube->activeSelf() ? 0 : 1;
+    return hidden;
+  };
+  EXPECT_EQ(hiddenCubes(*copy.Child(0)), 1);
+  EXPECT_EQ(hiddenCubes(*copy.Child(1)), 1);
+  EXPECT_EQ(hiddenCubes(outside), 1);
+  EXPECT_EQ(hiddenCubes(*tile.Child(0)), 0);
+  EXPECT_EQ(hiddenCubes(*tile.Child(1)), 0);
+}
+
+TEST_F(EngineTest, InstantiateRepointsComponentReferencesAndLists) {
+  GameObject& manager = engine.CreateTemplate("Manager");
+  auto& controller = manager.AddComponent<mechanics>();
+  GameObject& ball = engine.CreateTemplate("Ball", &manager);
+  ball.AddComponent<SphereCollider>();
+  auto& body = ball.AddComponent<RigidBody>();
+  Image& innerMark = engine.CreateTemplate("Mark", &manager).AddComponent<Image>();
+  GameObject& glass = engine.CreateObject("Glass");
+  Image& outerMark = engine.CreateObject("Shop mark").AddComponent<Image>();
+  controller.player = &body;
+  controller.player2 = &ball;
+  controller.glass = &glass;
+  controller.text = {&innerMark, &outerMark};
+
+  GameObject& copy = engine.Instantiate(manager);
+
+  auto* copied = copy.GetComponent<mechanics>();
+  ASSERT_NE(copied, nullptr);
+  GameObject* copiedBall = copy.FindChild("Ball");
+  ASSERT_NE(copiedBall, nullptr);
+  ASSERT_NE(copiedBall, &ball);
+  EXPECT_EQ(copied->player, copiedBall->GetComponent<RigidBody>());
+  EXPECT_EQ(copied->player2, copiedBall);
+  EXPECT_EQ(copied->glass, &glass);
+  EXPECT_THAT(copied->text, ElementsAre(copy.FindChild("Mark")->GetComponent<Image>(), &outerMark));
+  engine.Frame(0.01f);
+  EXPECT_EQ(engine.physics().bodyCount(), 1u);  // the copied ball only
+}
+
+TEST_F(EngineTest, InstantiateKeepsHiddenChildrenHiddenAndRepointsPickups) {
+  auto& chance = engine.CreateObject("DoubleChance").AddComponent<DoubleChanceSingleton>();
+  chance.SetChanceDouble();  // 1 in 1: the spot always shows a pickup
+  GameObject& spot = engine.CreateTemplate("PowerUpSpot");
+  auto& powerUps = spot.AddComponent<PowerUps>();
+  for (const char* name : {"MagnetPickup", "MultiplierPickup", "BoostPickup"}) {
+    GameObject& pickup = engine.CreateTemplate(name, &spot);
+    pickup.SetActive(false);
+    powerUps.PowerUpPrefabs.push_back(&pickup);
+  }
+
+  GameObject& copy = engine.Instantiate(spot);
+  for (const GameObject* pickup : copy.children()) EXPECT_FALSE(pickup->activeSelf());
+  engine.Frame(0.01f);
+
+  int shownInCopy = 0;
+  for (const GameObject* pickup : copy.children()) shownInCopy += pickup->activeSelf() ? 1 : 0;
+  EXPECT_EQ(shownInCopy, 1);
+  for (const GameObject* pickup : spot.children()) EXPECT_FALSE(pickup->activeSelf());
+}
+
+// ---------------------------------------------------------------- kept across loads
+
+TEST_F(EngineTest, KeptObjectAndItsChildrenSurviveALoad) {
+  engine.RegisterScene("Level", [&](Engine& e) { Record(e.CreateObject("scenery")); });
+  engine.LoadSceneNow("Level");
+  GameObject& keeper = Recorded("keeper");
+  GameObject& child = Recorded("keeper child", &keeper);
+  engine.KeepAcrossLoads(keeper);
+  engine.Frame(0.01f);
+  log.clear();
+
+  engine.LoadSceneNow("Level");
+
+  EXPECT_THAT(log, ElementsAre("destroy scenery", "awake scenery"));
+  EXPECT_EQ(engine.Find("keeper"), &keeper);
+  EXPECT_EQ(engine.Find("keeper child"), &child);
+  EXPECT_EQ(keeper.Child(0), &child);
+  EXPECT_EQ(engine.objectCount(), 3u);
+
+  log.clear();
+  engine.Frame(0.01f);  // the kept objects are not started again
+  EXPECT_THAT(log,
+              ElementsAre("start scenery", "fixed keeper", "fixed keeper child", "fixed scenery",
+                          "update keeper", "update keeper child", "update scenery"));
+}
+
+// ---------------------------------------------------------------- randomness
+
+TEST_F(EngineTest, SameSeedGivesTheSameSequence) {
+  auto draw = [&](unsigned seed) {
+    engine.Seed(seed);
+    std::vector<float> values;
+    for (int i = 0; i < 50; ++i) {
+      values.push_back(static_cast<float>(engine.RandomInt(0, 1000)));
+      values.push_back(engine.RandomFloat(0.1f, 2.1f));
+    }
+    return values;
+  };
+  std::vector<float> first = draw(1234);
+  EXPECT_EQ(draw(1234), first);
+  EXPECT_NE(draw(4321), first);
+}
+
+TEST_F(EngineTest, RandomIntExcludesTheUpperBound) {
+  engine.Seed(7);
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) seen.insert(engine.RandomInt(0, 3));
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+  seen.clear();
+  for (int i = 0; i < 2000; ++i) seen.insert(engine.RandomInt(-2, 0));
+  EXPECT_EQ(seen, (std::set<int>{-2, -1}));
+  EXPECT_EQ(engine.RandomInt(1, 2), 1);
+  EXPECT_EQ(engine.RandomInt(5, 5), 5);  // an empty range gives its lower bound
+}
+
+TEST_F(EngineTest, RandomFloatStaysWithinBothBounds) {
+  struct Range {
+    float min, max;
+  };
+  // Seed 10694 draws the very top of the range on its 744th float, which is where the sum
+  // min + (max - min) can round past max.
+  const Range ranges[] = {{RandomGateMovement::kMinDelay, RandomGateMovement::kMaxDelay},
+                          {content::kSteerMin, content::kSteerMax},
+                          {-10.0f, 0.1f}};
+  for (unsigned seed : {10694u, 1u}) {
+    for (const Range& range : ranges) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", range " << range.min << " to " << range.max);
+      engine.Seed(seed);
+      float lowest = range.max, highest = range.min;
+      for (int i = 0; i < 2000; ++i) {
+        float v = engine.RandomFloat(range.min, range.max);
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+      }
+      EXPECT_GE(lowest, range.min) << std::hexfloat << lowest << " below " << range.min;
+      EXPECT_LE(highest, range.max) << std::hexfloat << highest << " above " << range.max;
+      // and the draws do spread over the range
+      float width = range.max - range.min;
+      EXPECT_LT(lowest, range.min + width * 0.01f);
+      EXPECT_GT(highest, range.max - width * 0.01f);
+    }
+  }
+  EXPECT_EQ(engine.RandomFloat(1.5f, 1.5f), 1.5f);
+}
+
+// ---------------------------------------------------------------- reflection
+
+TEST_F(EngineTest, RunControllerIsReflectedByName) {
+  const TypeInfo* info = TypeRegistry::Get().ByName("mechanics");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->type, std::type_index(typeid(mechanics)));
+  EXPECT_EQ(TypeRegistry::Get().ByType(typeid(mechanics)), info);
+  for (const char* field : {"Scr", "player", "glass", "text", "isScoreMultiplierActive"})
+    EXPECT_TRUE(info->fields.count(field)) << field;
+  ASSERT_TRUE(info->ops.count("Restart"));
+  EXPECT_EQ(info->ops.at("Restart").arity, 0u);
+  EXPECT_EQ(TypeRegistry::Get().ByName("no such component"), nullptr);
+}
+
+TEST_F(EngineTest, ReflectedFieldsAndOpsWorkOnALiveComponent) {
+  GameObject& manager = engine.CreateObject("GameManager");
+  auto& controller = manager.AddComponent<mechanics>();
+  GameObject& panel = engine.CreateObject("NoMoneyPanel");
+  panel.SetActive(false);
+  controller.nomoney = &panel;
+  const TypeInfo& info = *TypeRegistry::Get().ByName("mechanics");
+
+  EXPECT_EQ(info.fields.at("Scr").set(controller, "12.5"), std::nullopt);
+  EXPECT_EQ(controller.Scr, 12.5f);
+  EXPECT_EQ(info.fields.at("Scr").get(controller), "12.5");
+  EXPECT_NE(info.fields.at("Scr").set(controller, "twelve"), std::nullopt);
+  EXPECT_EQ(controller.Scr, 12.5f);
+
+  EXPECT_EQ(info.fields.at("nomoney").get(controller), "hidden");
+  EXPECT_EQ(info.fields.at("player").get(controller), "none");
+  EXPECT_EQ(info.ops.at("nomoneyf").call(controller, {}), std::nullopt);
+  EXPECT_TRUE(panel.activeSelf());
+  EXPECT_EQ(info.fields.at("nomoney").get(controller), "shown");
+}
+
+TEST(FormatValueTest, FloatsUseTheShortestRoundTripForm) {
+  const std::pair<float, const char*> cases[] = {
+      {0.69f, "0.69"}, {1.037f, "1.037"}, {0.1f, "0.1"}, {2.7f, "2.7"},
+      {100.0f, "100"}, {-2.5f, "-2.5"},   {0.0f, "0"},   {12345.678f, "12345.678"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatValue(value), text);
+}
+
+TEST(FormatValueTest, TextsAreQuotedAndEscaped) {
+  EXPECT_EQ(FormatValue(std::string("TAKE CONTROL!")), "\"TAKE CONTROL!\"");
+  EXPECT_EQ(FormatValue(std::string()), "\"\"");
+  EXPECT_EQ(FormatValue(std::string("say \"hi\"")), R"("say \"hi\"")");
+  EXPECT_EQ(FormatValue(std::string(R"(a\b)")), R"("a\\b")");
+}
+
+TEST(FormatValueTest, ScriptValuesParseStrictly) {
+  EXPECT_EQ(ParseFloat("0.69"), 0.69f);
+  EXPECT_EQ(ParseInt("-12"), -12);
+  EXPECT_EQ(ParseBool("false"), false);
+  for (const char* bad : {"", "1.5x", " 1", "nan", "inf"}) {
+    EXPECT_EQ(ParseFloat(bad), std::nullopt) << bad;
+  }
+  for (const char* bad : {"", "1.0", "12a", "99999999999"})
+    EXPECT_EQ(ParseInt(bad), std::nullopt) << bad;
+  EXPECT_EQ(ParseBool("yes"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tw
