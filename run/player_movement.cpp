@@ -54,12 +54,17 @@ void PlayerMovement::FixedUpdate() {
   if (Trail && player) Trail->SetPosition(player->position() + Vec3{0, -0.4f, 1});
 }
 
-void PlayerMovement::ctrl() {
+namespace {
+// The ball jumps to exactly the slider's value: no smoothing, no clamping beyond its range.
+void SteerTo(GameObject* ball, const Slider* move) {
   if (!ball || !move) return;
   Vec3 pos = ball->position();
   pos.x = move->value;
   ball->SetPosition(pos);
 }
+}  // namespace
+
+void PlayerMovement::ctrl() { SteerTo(ball, move); }
 
 void PlayerMovement::BoostOn() {
   if (player) player->useGravity = false;
@@ -120,11 +125,6 @@ void Level1::OnTriggerEnter(GameObject& other) {
   if (other.tag == "finish") log::Info("hogya!!");
 }
 
-void Level1::ctrl() {
-  if (!ball || !move) return;
-  Vec3 pos = ball->position();
-  pos.x = move->value;
-  ball->SetPosition(pos);
-}
+void Level1::ctrl() { SteerTo(ball, move); }
 
 }  // namespace tw

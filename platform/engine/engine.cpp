@@ -344,16 +344,7 @@ void Engine::RunFixedSteps() {
   while (accumulator_ + 1e-7f >= kFixedStep) {
     accumulator_ -= kFixedStep;
     inFixedStep_ = true;
-    size_t count = objects_.size();
-    for (size_t i = 0; i < count; ++i) {
-      GameObject& o = *objects_[i];
-      for (size_t k = 0; k < o.components_.size(); ++k) {
-        Component& c = *o.components_[k];
-        if (!Runs(c)) continue;
-        EnsureStarted(c);
-        c.FixedUpdate();
-      }
-    }
+    ForEachRunningComponent([](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
     inFixedStep_ = false;
   }
@@ -361,6 +352,11 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
+  ForEachRunningComponent([](Component& c) { c.Update(); });
+}
+
+// Objects created by a hook wait for the next pass, as they had no start phase yet this frame.
+void Engine::ForEachRunningComponent(const std::function<void(Component&)>& hook) {
   size_t count = objects_.size();
   for (size_t i = 0; i < count; ++i) {
     GameObject& o = *objects_[i];
@@ -368,7 +364,7 @@ void Engine::RunUpdates() {
       Component& c = *o.components_[k];
       if (!Runs(c)) continue;
       EnsureStarted(c);
-      c.Update();
+      hook(c);
     }
   }
 }

@@ -121,6 +121,7 @@ class Engine {
   void RunStartPhase();
   void RunFixedSteps();
   void RunUpdates();
+  void ForEachRunningComponent(const std::function<void(Component&)>& hook);
   void ResumeRoutines(bool endOfFrame);
   void DestroyPending();
   void DestroyNow(GameObject& o);
