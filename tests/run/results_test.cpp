@@ -1,0 +1,95 @@
+// The final score, the best score and the results panel's lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/mechanics.h"
+#include "run/pref_keys.h"
+#include "tests/run/run_test_support.h"
+
+namespace tw {
+namespace {
+
+struct RoundingCase {
+  float score;
+  std::string label;  // the running label
+  int final;          // the results panel's score
+};
+
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << "score " << c.score; }
+
+class RoundingTest : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(RoundingTest, FinalScoreRoundsHalvesToEvenAndTheLabelAwayFromZero) {
+  EXPECT_EQ(RunningScoreText(GetParam().score), GetParam().label);
+  EXPECT_EQ(FinalScore(GetParam().score), GetParam().final);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, RoundingTest,
+                         ::testing::Values(RoundingCase{0, "0", 0}, RoundingCase{0.5f, "1", 0},
+                                           RoundingCase{1.5f, "2", 2}, RoundingCase{2.5f, "3", 2},
+                                           RoundingCase{12.4f, "12", 12},
+                                           RoundingCase{12.5f, "13", 12},
+                                           RoundingCase{12.6f, "13", 13},
+                                           RoundingCase{13.5f, "14", 14},
+                                           RoundingCase{99.5f, "100", 100}));
+
+class ResultsTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    GameObject& manager = engine.CreateObject("GameManager");
+    controller_ = &manager.AddComponent<mechanics>();
+    controller_->scoretext = &engine.CreateObject("ScoreLine").AddComponent<Text>();
+    controller_->highscoretext = &engine.CreateObject("BestLine").AddComponent<Text>();
+  }
+  // What a crash does with the run's score.
+  void EndRun(float score) {
+    controller_->Scr = score;
+    controller_->HighScore();
+    controller_->Scorepanel();
+  }
+
+  mechanics* controller_ = nullptr;
+};
+
+struct PanelCase {
+  int best;
+  float score;
+  std::string scoreLine, bestLine;
+  int bestAfter;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) {
+  *os << "best " << c.best << ", score " << c.score;
+}
+
+class PanelTest : public ResultsTest, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelTest, MarksAScoreThatReachesTheBest) {
+  prefs.SetInt(keys::kHighScore, GetParam().best);
+  EndRun(GetParam().score);
+  EXPECT_EQ(controller_->scoretext->text, GetParam().scoreLine);
+  EXPECT_EQ(controller_->highscoretext->text, GetParam().bestLine);
+  EXPECT_EQ(prefs.GetInt(keys::kHighScore), GetParam().bestAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, PanelTest,
+                         ::testing::Values(PanelCase{20, 19, "SCORE : 19", "BEST : 20", 20},
+                                           PanelCase{20, 20, "SCORE : 20 *", "BEST : 20", 20},
+                                           PanelCase{20, 21, "SCORE : 21 *", "BEST : 21", 21},
+                                           PanelCase{12, 12.5f, "SCORE : 12 *", "BEST : 12", 12},
+                                           PanelCase{12, 13.5f, "SCORE : 14 *", "BEST : 14", 14},
+                                           PanelCase{0, 0, "SCORE : 0 *", "BEST : 0", 0}));
+
+TEST_F(ResultsTest, EveryCallAddsTheScoreToTheTotal) {
+  prefs.SetInt(keys::kTotalScore, 100);
+  controller_->Scr = 13.5f;
+  controller_->HighScore();
+  EXPECT_EQ(prefs.GetInt(keys::kTotalScore), 114);
+  controller_->HighScore();
+  EXPECT_EQ(prefs.GetInt(keys::kTotalScore), 128);
+  EXPECT_EQ(prefs.GetInt(keys::kHighScore), 14);
+}
+
+}  // namespace
+}  // namespace tw
