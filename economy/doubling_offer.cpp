@@ -1,0 +1,50 @@
+#include "economy/doubling_offer.h"
+
+#include "run/mechanics.h"
+#include "run/pref_keys.h"
+
+namespace tw {
+
+TW_REFLECT_PART(mechanics, doubling_offer) {
+  t.field("DoubleMoneyPanel", &mechanics::DoubleMoneyPanel)
+      .field("doubleMoneyvalue", &mechanics::doubleMoneyvalue)
+      .field("DoubleIt", &mechanics::DoubleIt)
+      .op("ToggleDoubleItBtnOn", &mechanics::ToggleDoubleItBtnOn)
+      .op("ToggleDoubleItBtnOff", &mechanics::ToggleDoubleItBtnOff)
+      .op("DoubleYourMoneyPanel", &mechanics::DoubleYourMoneyPanel)
+      .op("Add100", &mechanics::Add100)
+      .op("Reward", &mechanics::Reward);
+}
+
+std::string DoublingMessage(int earnedMoney) {
+  long long doubled = 2LL * earnedMoney;
+  return "You've Collected " + std::to_string(earnedMoney) +
+         " Diamonds, Do You Want To Double it and Increase it to " + std::to_string(doubled) +
+         " By watching a Short Ad?";
+}
+
+void mechanics::ToggleDoubleItBtnOn() {
+  if (DoubleIt) DoubleIt->interactable = true;
+}
+
+void mechanics::ToggleDoubleItBtnOff() {
+  if (DoubleIt) DoubleIt->interactable = false;
+}
+
+void mechanics::DoubleYourMoneyPanel() {
+  if (!DoubleMoneyPanel) return;
+  if (DoubleMoneyPanel->activeInHierarchy()) {
+    DoubleMoneyPanel->SetActive(false);
+    return;
+  }
+  if (doubleMoneyvalue) doubleMoneyvalue->text = DoublingMessage(EarnedMoney);
+  DoubleMoneyPanel->SetActive(true);
+}
+
+// Exactly 100 in every scene and state: the reward never takes back the diamonds of earlier
+// game overs.
+void mechanics::Add100() { prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + kAdReward); }
+
+void mechanics::Reward() { Add100(); }
+
+}  // namespace tw

@@ -1,0 +1,61 @@
+#include "economy/reward.h"
+
+#include "economy/countdown.h"
+#include "run/pref_keys.h"
+#include "services/analytics_events.h"
+
+namespace tw {
+
+TW_REFLECT(reward) {
+  t.field("rewardbtn", &reward::rewardbtn)
+      .field("time", &reward::time)
+      .field("Seconds", &reward::Seconds)
+      .field("Minutes", &reward::Minutes)
+      .field("IsActive", &reward::IsActive)
+      .field("TotalSec", &reward::TotalSec)
+      .field("TotalMin", &reward::TotalMin)
+      .op("GetReward", &reward::GetReward);
+}
+
+namespace {
+bool Waiting() { return prefs().GetInt(keys::kRewardWaiting) == 1; }
+}  // namespace
+
+// A wait that was running when the scene closed goes on from where it stopped; a ready button
+// keeps the scene's own look.
+void reward::Awake() {
+  if (!Waiting()) return;
+  if (rewardbtn) rewardbtn->interactable = false;
+  Minutes = prefs().GetInt(keys::kRewardLeft);
+  Seconds = prefs().GetFloat(keys::kRewardSeconds);
+}
+
+// The end is decided on the time left stored in the previous frame: the button is ready in the
+// frame after the counted time first rounds past the wait, once more than 300.5 s are counted.
+void reward::Update() {
+  if (!Waiting()) return;
+  if (prefs().GetInt(keys::kRewardLeft) < 0) {
+    if (time) time->text = kReadyText;
+    if (rewardbtn) rewardbtn->interactable = true;
+    prefs().SetInt(keys::kRewardWaiting, 0);
+    return;
+  }
+  Seconds += engine().deltaTime();
+  prefs().SetFloat(keys::kRewardSeconds, Seconds);
+  Minutes = SecondsLeft(kWaitSeconds, Seconds);
+  prefs().SetInt(keys::kRewardLeft, Minutes);
+  if (time) time->text = MinutesAndSeconds(prefs().GetInt(keys::kRewardLeft));
+}
+
+void reward::GetReward() {
+  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + kDiamonds);
+  prefs().SetFloat(keys::kRewardSeconds, 0.0f);
+  prefs().SetInt(keys::kRewardLeft, 0);
+  Seconds = 0;
+  Minutes = 0;
+  if (rewardbtn) rewardbtn->interactable = false;
+  prefs().SetInt(keys::kRewardWaiting, 1);
+  events::Send(events::kReward);
+}
+
+}  // namespace tw
