@@ -39,6 +39,13 @@ class DesktopFrontEnd : public WindowFrontEnd {
     if (!window_->SaveScreenshot(file, &error)) return "screenshot \"" + file + "\": " + error;
     return std::nullopt;
   }
+  std::vector<unsigned char> CaptureRGB(int* width, int* height) override {
+    return window_->CaptureRGB(width, height);
+  }
+  void DrawableSize(int* width, int* height) override {
+    *width = window_->pixelWidth();
+    *height = window_->pixelHeight();
+  }
 
  private:
   std::unique_ptr<desktop::Window> window_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/script_services.h"
@@ -26,6 +27,9 @@ class WindowFrontEnd {
   virtual bool Poll(Engine& engine) = 0;    // false once the player closed the window
   virtual void Pace(Engine& engine) = 0;    // keeps the frame rate the game asks for
   virtual std::optional<std::string> Screenshot(const std::string& file) = 0;
+  // The last drawn frame, 8-bit RGB, top row first; empty before the first frame.
+  virtual std::vector<unsigned char> CaptureRGB(int* width, int* height) = 0;
+  virtual void DrawableSize(int* width, int* height) = 0;
 };
 
 std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error);

@@ -75,7 +75,9 @@ struct end_of_frame {
   void await_resume() const noexcept {}
 };
 
-// co_await until([&]{ return op.done(); }): resumes in the first routine phase where it holds.
+// co_await until{[&]{ return op.done(); }}: resumes in the first routine phase where it holds.
+// Capture only plain pointers and references: GCC 12 can destroy a temporary awaiter twice, which
+// is harmless for those but frees a captured shared_ptr twice.
 struct until {
   std::function<bool()> condition;
   bool await_ready() const { return condition(); }

@@ -1,0 +1,98 @@
+// The menu buttons of both scenes: going home, the settings, options, more-games and promotion
+// panels, the outbound links and the sound switch. Operations of the run controller.
+#include "menus/links.h"
+#include "run/mechanics.h"
+#include "run/player_movement.h"
+#include "services/analytics_events.h"
+
+namespace tw {
+
+TW_REFLECT_PART(mechanics, menus) {
+  t.field("panelopt", &mechanics::panelopt)
+      .field("settings", &mechanics::settings)
+      .field("MoreGamesPanel", &mechanics::MoreGamesPanel)
+      .field("PollywendAD", &mechanics::PollywendAD)
+      .op("Home", &mechanics::Home)
+      .op("PlayStore", &mechanics::PlayStore)
+      .op("Instagram", &mechanics::Instagram)
+      .op("Dunmere", &mechanics::Dunmere)
+      .op("Pollywend", &mechanics::Pollywend)
+      .op("StorePage", &mechanics::StorePage)
+      .op("Settings", &mechanics::Settings)
+      .op("Openpanel", &mechanics::Openpanel)
+      .op("ShowMeMoreGames", &mechanics::ShowMeMoreGames)
+      .op("ShowPollywendPromo", &mechanics::ShowPollywendPromo)
+      .op("ToggleSound", &mechanics::ToggleSound);
+}
+
+namespace {
+
+using menus::LinkButton;
+using menus::Links;
+using menus::LinkTarget;
+
+// The same link and event on every platform.
+LinkButton Everywhere(const std::string& url, const events::Event* event) {
+  LinkTarget target{url, event};
+  return {target, target, target};
+}
+
+// The store pages that exist on Android and iOS only; elsewhere the button does nothing.
+LinkButton PhonesOnly(LinkTarget android, LinkTarget ios) { return {android, ios, {}}; }
+
+void Flip(GameObject* panel) {
+  if (panel) panel->SetActive(!panel->activeSelf());
+}
+
+bool RunsOnAndroid() {
+  Device* device = services().device;
+  return device && device->platform() == PlatformKind::Android;
+}
+
+}  // namespace
+
+void mechanics::Home() { engine().LoadScene("Main Menu"); }
+
+void mechanics::PlayStore() { menus::Open(Everywhere(Links().gameStorePage, nullptr)); }
+
+void mechanics::Instagram() { menus::Open(Everywhere(Links().instagram, &events::kInstagram)); }
+
+void mechanics::Pollywend() {
+  menus::Open(Everywhere(Links().pollywendAndroid, &events::kPollywend));
+}
+
+void mechanics::Dunmere() {
+  menus::Open(PhonesOnly({Links().dunmereAndroid, &events::kDunmere},
+                         {Links().dunmereIos, &events::kDunmereIos}));
+}
+
+void mechanics::StorePage() {
+  menus::Open(PhonesOnly({Links().developerAndroid, &events::kStorePage},
+                         {Links().developerIos, &events::kStorePageIos}));
+}
+
+void mechanics::Settings() { Flip(settings); }
+
+void mechanics::ShowMeMoreGames() { Flip(MoreGamesPanel); }
+
+// Only the ball stops: power-up timers, routines and physics go on under the panel.
+void mechanics::Openpanel() {
+  if (!panelopt) return;
+  PlayerMovement* movement = gameObject->GetComponent<PlayerMovement>();
+  if (!movement) movement = pausedMovement;
+  bool open = !panelopt->activeSelf();
+  panelopt->SetActive(open);
+  if (movement) movement->enabled = !open;
+}
+
+// On Android a toggle; elsewhere it only ever hides the promotion.
+void mechanics::ShowPollywendPromo() {
+  if (!PollywendAD) return;
+  PollywendAD->SetActive(!PollywendAD->activeSelf() && RunsOnAndroid());
+}
+
+void mechanics::ToggleSound(bool value) {
+  if (AudioOut* audio = services().audio) audio->SetPaused(!value);
+}
+
+}  // namespace tw

@@ -1,0 +1,50 @@
+#pragma once
+// The ad network on the desktop: an ad loads after a short delay and shows as a full-screen
+// countdown with a close control. Watching the countdown to its end earns the reward; closing
+// earlier earns nothing. It can be told to fail every load or every show.
+#include <memory>
+
+#include "platform/ads.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/widgets.h"
+#include "platform/sdk/stand_in_ad.h"
+
+namespace tw::sdk {
+
+struct LocalAdSettings {
+  double loadDelaySeconds = 1.0;
+  double countdownSeconds = 5.0;
+  bool failLoads = false;
+  bool failShows = false;
+};
+
+class LocalAdNetwork : public AdNetwork {
+ public:
+  LocalAdNetwork(Engine& engine, LocalAdSettings settings) : engine_(engine), settings_(settings) {}
+  void Initialize(std::function<void(const AdInitStatus&)> onDone) override;
+  void LoadRewardedAd(const std::string& adUnitId, const AdRequest& request,
+                      AdLoadCallback onLoaded) override;
+
+  LocalAdSettings& settings() { return settings_; }
+
+ private:
+  void Present(std::shared_ptr<StandInAd> ad);
+
+  Engine& engine_;
+  LocalAdSettings settings_;
+  int loads_ = 0;
+};
+
+// The full-screen ad: a dark page, the countdown, a "learn more" control that counts a click,
+// and the close control. It holds the ad until it is closed or its scene goes away.
+class AdScreen : public ComponentBase<AdScreen> {
+ public:
+  std::shared_ptr<StandInAd> ad;
+  double secondsLeft = 5;
+  Text* countdown = nullptr;
+
+  void Update() override;
+  void CloseScreen();
+};
+
+}  // namespace tw::sdk

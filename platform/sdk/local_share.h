@@ -1,0 +1,31 @@
+#pragma once
+// The share sheet on the desktop: the text and the link go to the clipboard, where the player
+// can paste them anywhere, and the outcome follows on the next frame.
+#include <functional>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/share.h"
+
+namespace tw::sdk {
+
+// Puts text on the system clipboard; false when it could not.
+using ClipboardWriter = std::function<bool(const std::string& text)>;
+
+inline constexpr char kClipboardApp[] = "Clipboard";
+
+class ClipboardShareSheet : public ShareSheet {
+ public:
+  ClipboardShareSheet(Engine& engine, ClipboardWriter clipboard)
+      : engine_(engine), clipboard_(std::move(clipboard)) {}
+  void Share(ShareRequest request) override;
+
+ private:
+  Engine& engine_;
+  ClipboardWriter clipboard_;
+};
+
+// What lands on the clipboard: the text, then the link and the attached file on lines of their own.
+std::string ClipboardText(const ShareRequest& request);
+
+}  // namespace tw::sdk

@@ -1,0 +1,46 @@
+#include "platform/sdk/stand_in_ad.h"
+
+namespace tw::sdk {
+
+StandInAd::StandInAd(std::string responseInfo, Presenter present)
+    : responseInfo_(std::move(responseInfo)), present_(std::move(present)) {}
+
+void StandInAd::Show(std::function<void(const AdReward&)> onUserEarnedReward) {
+  if (!CanShowAd()) {
+    FailToShow(destroyed_ ? "the ad was released" : "the ad was shown already");
+    return;
+  }
+  shown_ = true;
+  onReward_ = std::move(onUserEarnedReward);
+  present_(shared_from_this());
+}
+
+void StandInAd::Opened() {
+  onScreen_ = true;
+  if (OnAdFullScreenContentOpened) OnAdFullScreenContentOpened();
+  if (OnAdImpressionRecorded) OnAdImpressionRecorded();
+  if (OnAdPaid) OnAdPaid({kPaidValue, kPaidCurrency});
+}
+
+void StandInAd::Clicked() {
+  if (OnAdClicked) OnAdClicked();
+}
+
+void StandInAd::EarnReward(const AdReward& reward) {
+  if (rewarded_ || !onScreen_) return;
+  rewarded_ = true;
+  if (onReward_) onReward_(reward);
+}
+
+void StandInAd::Close() {
+  if (!onScreen_) return;
+  onScreen_ = false;
+  if (OnAdFullScreenContentClosed) OnAdFullScreenContentClosed();
+}
+
+void StandInAd::FailToShow(const std::string& message) {
+  onScreen_ = false;
+  if (OnAdFullScreenContentFailed) OnAdFullScreenContentFailed({message});
+}
+
+}  // namespace tw::sdk

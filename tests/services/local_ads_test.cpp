@@ -1,0 +1,103 @@
+// The desktop ad network: loads after its delay, pays only an ad watched to the end, pays an ad
+// whose handle was released right after the show, and fails loads or shows when told to.
+#include "platform/sdk/local_ads.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/run/run_test_support.h"
+
+namespace tw {
+namespace {
+
+class LocalAdsTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    Build([](Engine& e) { e.CreateObject("Holder"); });
+  }
+
+  std::shared_ptr<RewardedAd> Load() {
+    std::shared_ptr<RewardedAd> loaded;
+    network.LoadRewardedAd("unit", {},
+                           [&](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) {
+                             loaded = ad;
+                             if (e) loadError = e->message;
+                           });
+    Frames(loadFrames);
+    return loaded;
+  }
+  void Watch(RewardedAd& ad) {
+    ad.OnAdFullScreenContentClosed = [this] { ++closed; };
+    ad.OnAdFullScreenContentFailed = [this](const AdError& e) { showError = e.message; };
+    ad.Show([this](const AdReward&) { ++rewards; });
+  }
+  void PressClose() {
+    for (auto& o : engine.objects())
+      if (o->name == "AdClose" && !o->pendingDestroy) o->GetComponent<Button>()->Press();
+  }
+
+  sdk::LocalAdSettings settings{0.5, 2.0, false, false};
+  sdk::LocalAdNetwork network{engine, settings};
+  int loadFrames = 51;
+  int rewards = 0, closed = 0;
+  std::string loadError, showError;
+};
+
+TEST_F(LocalAdsTest, LoadsOnlyAfterItsDelay) {
+  loadFrames = 45;
+  EXPECT_EQ(Load(), nullptr);
+  loadFrames = 51;
+  EXPECT_NE(Load(), nullptr);
+}
+
+TEST_F(LocalAdsTest, PaysOnceAtTheEndOfTheCountdownEvenWhenTheHandleWasReleased) {
+  auto ad = Load();
+  ASSERT_NE(ad, nullptr);
+  Watch(*ad);
+  EXPECT_FALSE(ad->CanShowAd());
+  ad->Destroy();
+  ad.reset();  // the game lets go at once and loads the next one
+  Frames(150);
+  EXPECT_EQ(rewards, 0);
+  Frames(60);
+  EXPECT_EQ(rewards, 1);
+  PressClose();
+  Frames(1);
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LocalAdsTest, ClosingBeforeTheEndPaysNothing) {
+  auto ad = Load();
+  Watch(*ad);
+  Frames(100);
+  PressClose();
+  Frames(300);
+  EXPECT_EQ(rewards, 0);
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LocalAdsTest, FailsLoadsOrShowsWhenToldTo) {
+  network.settings().failLoads = true;
+  EXPECT_EQ(Load(), nullptr);
+  EXPECT_FALSE(loadError.empty());
+
+  network.settings().failLoads = false;
+  network.settings().failShows = true;
+  auto ad = Load();
+  ASSERT_NE(ad, nullptr);
+  Watch(*ad);
+  Frames(300);
+  EXPECT_FALSE(showError.empty());
+  EXPECT_EQ(rewards, 0);
+}
+
+TEST_F(LocalAdsTest, AShownAdCannotBeShownAgain) {
+  auto ad = Load();
+  Watch(*ad);
+  showError.clear();
+  ad->Show([this](const AdReward&) { ++rewards; });
+  EXPECT_EQ(showError, "the ad was shown already");
+}
+
+}  // namespace
+}  // namespace tw
