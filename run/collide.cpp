@@ -1,10 +1,13 @@
 #include "run/collide.h"
 
+#include "achievements/achievements.h"
+#include "economy/upgrade.h"
 #include "run/continue_offer.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
 #include "run/pref_keys.h"
+#include "services/iar.h"
 
 namespace tw {
 
@@ -145,7 +148,7 @@ void collide::GameOver() {
     controller->HighScore();
     controller->Scorepanel();
     controller->EarnedMoney = money;
-    // The doubling offer's button is armed here once the offer is part of the game.
+    controller->ToggleDoubleItBtnOn();
   }
   if (cointxtf) cointxtf->text = Number(money);
   prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + money);
@@ -153,8 +156,13 @@ void collide::GameOver() {
   gameovercnt = prefs().GetInt(keys::kAd);
   prefs().SetInt(keys::kAd, gameovercnt + 1);
   if (controller) controller->SetGameOverTexts();
-  // The review prompt at fixed play counts, the achievements' refresh and the upgrade panel's
-  // refresh (which reloads the power-up durations) follow here as those parts arrive.
+  if (IsReviewPlayCount(prefs().GetInt(keys::kPlayCount)))
+    if (auto* review = engine().FindObjectOfType<IAR>()) review->ShowTheReviewAuto();
+  // The waiting-rewards badge and the progress bar, a second later.
+  if (auto* tracker = engine().FindObjectOfType<Achievements>())
+    tracker->StartRoutine(tracker->PendingRewardsWait());
+  // Last, the upgrade panel's refresh, which also reloads the power-up durations.
+  if (auto* upgrades = engine().FindObjectOfType<Upgrade>()) upgrades->SetStats();
 }
 
 void collide::ReviveStable() {

@@ -54,7 +54,10 @@ std::string RunningScoreText(float score) {
 int FinalScore(float score) { return static_cast<int>(std::nearbyint(score)); }
 
 void mechanics::Awake() {
-  // The shop selections are applied here by the shops (ball, road, background).
+  // The shop selections: the ball, then the road, then the sky.
+  checker();
+  Checkerroad();
+  ChangeBG();
   int best = prefs().GetInt(keys::kHighScore);
   if (best != 0 && glass) glass->SetPosition({0, 0, static_cast<float>(best * 10)});
 }

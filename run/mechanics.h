@@ -7,6 +7,8 @@
 
 namespace tw {
 
+class PlayerMovement;
+
 class mechanics : public ComponentBase<mechanics> {
  public:
   // ---- run start, score and camera ----
@@ -40,6 +42,75 @@ class mechanics : public ComponentBase<mechanics> {
 
   // ---- the doubling offer's share of the run ----
   int EarnedMoney = 0;
+
+  // ---- the shops: balls, roads, backgrounds (economy/ball_shop.cpp, economy/world_shop.cpp) ----
+  GameObject* shoppanel = nullptr;      // the shop window
+  GameObject* shoppanelball = nullptr;  // its three pages: balls, roads, backgrounds
+  GameObject* shopt = nullptr;
+  GameObject* themes = nullptr;
+  std::vector<Image*> border;           // the ball page's selection marks, in "mat" order
+  MaterialPtr blue, bluet, black, blackt, red, redt, green, greent, pink, pinkt, fire, firet,
+      ice, icet, neon, neont, metalblue, metalbluet;  // ball surface and trail, per ball
+  GameObject* ball = nullptr;           // carries the ball's MeshRenderer
+  GameObject* trail = nullptr;          // carries the ball's TrailRenderer
+  MaterialPtr blackroad, whiteroad, blueroad, redroad;
+  GameObject* start = nullptr;          // the start piece of the road, not one of the tiles
+  GameObject* background = nullptr;     // carries the SkyBox
+  MaterialPtr bg, bgblack, bgpurple, purpgrad;
+  Text* scr = nullptr;                  // two texts seen against the sky: white on dark skies
+  Text* dmnds = nullptr;
+  void Shop();
+  void Shopball();
+  void Shoptrack();
+  void Shoptheme();
+  void ChangeMaterialblue();
+  void ChangeMaterialblack();
+  void ChangeMaterialred();
+  void ChangeMaterialgreen();
+  void ChangeMaterialpink();
+  void ChangeMaterialfire();
+  void ChangeMaterialice();
+  void ChangeMaterialneon();
+  void ChangeMaterialmetalblue();
+  void ChangeRoadBlack();
+  void ChangeRoadWhite();
+  void ChangeRoadBlue();
+  void ChangeRoadRed();
+  void ChangeBGBlue();
+  void ChangeBGBlack();
+  void ChangeBGPurple();
+  void ChangeBGPurpgrad();
+  void checker();
+  void Checkerroad();
+  void ChangeBG();
+
+  // ---- the doubling offer and the 100-diamond reward (economy/doubling_offer.cpp) ----
+  GameObject* DoubleMoneyPanel = nullptr;  // the offer's panel; the ad manager's doubleD
+  Text* doubleMoneyvalue = nullptr;        // the offer's message
+  Button* DoubleIt = nullptr;              // the results panel's button that opens the offer
+  void ToggleDoubleItBtnOn();
+  void ToggleDoubleItBtnOff();
+  void DoubleYourMoneyPanel();
+  void Add100();
+  void Reward();
+
+  // ---- menus, panels, links and the sound switch (menus/menu_operations.cpp) ----
+  GameObject* panelopt = nullptr;        // the options panel of a run
+  GameObject* settings = nullptr;
+  GameObject* MoreGamesPanel = nullptr;
+  GameObject* PollywendAD = nullptr;     // the promotion of the sibling game Pollywend
+  PlayerMovement* pausedMovement = nullptr;  // the ball's movement, which the options panel stops
+  void Home();
+  void PlayStore();
+  void Instagram();
+  void Dunmere();
+  void Pollywend();
+  void StorePage();
+  void Settings();
+  void Openpanel();
+  void ShowMeMoreGames();
+  void ShowPollywendPromo();
+  void ToggleSound(bool value);
 
   void Awake() override;
   void Start() override;

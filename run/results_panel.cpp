@@ -1,4 +1,6 @@
 // The results panel and the best score: the run controller's part at a crash and at game over.
+#include "achievements/achievements.h"
+#include "achievements/leaderboard_vavaz.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -6,12 +8,14 @@ namespace tw {
 
 void mechanics::HighScore() {
   int s = FinalScore(Scr);
-  // A score of exactly 50 feeds the achievement tracker's "exact 50" (it arrives with the
-  // achievements).
+  // A score of exactly 50 feeds the achievement tracker's "exact 50".
+  if (s == 50)
+    if (auto* tracker = engine().FindObjectOfType<Achievements>()) tracker->Is50 = true;
   prefs().SetInt(keys::kTotalScore, s + prefs().GetInt(keys::kTotalScore));
   if (prefs().GetInt(keys::kHighScore) < s) {
     prefs().SetInt(keys::kHighScore, s);
-    // The new best goes to the online leaderboard once the games service is wired.
+    if (auto* bridge = engine().FindObjectOfType<LeaderboardVavaz>())
+      bridge->AddScoreToLeaderboard(s);
   }
 }
 

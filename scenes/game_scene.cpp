@@ -5,9 +5,13 @@
 #include "run/player_movement.h"
 #include "run/power_ups.h"
 #include "run/track.h"
+#include "scenes/achievement_panels.h"
+#include "scenes/economy_panels.h"
 #include "scenes/game_objects.h"
+#include "scenes/menu_panels.h"
 #include "scenes/palette.h"
 #include "scenes/scenes.h"
+#include "scenes/services_panels.h"
 #include "scenes/tile_templates.h"
 #include "scenes/ui.h"
 
@@ -184,6 +188,7 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
   Respawn* revive = g.revive;
   AddButton(e, p, "Continue200", "200  DIAMONDS", {190, 760, 700, 150}, [revive] { revive->Cont200(); },
             {0.2f, 0.75f, 0.45f, 1});
+  AddButton(e, p, "ContinueAd", "WATCH AD", {190, 935, 700, 140}, ShowRewardedAd, {0.98f, 0.72f, 0.15f, 1});
   AddButton(e, p, "NoThanks", "NO THANKS", {290, 1100, 500, 120}, [revive] { revive->Decline(); },
             {0.45f, 0.45f, 0.5f, 1});
   p->SetActive(false);
@@ -234,6 +239,10 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   BuildContinuePanel(e, g);
   BuildResultsPanel(e, g);
   // The panels of the other subsystems follow; each adds its own objects and wiring.
+  BuildGameEconomy(e, g);
+  BuildServicesPanels(e, g);
+  BuildGameMenuPanels(e, g);
+  BuildGameAchievements(e, g);
 }
 
 }  // namespace tw::scenes

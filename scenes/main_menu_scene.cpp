@@ -1,7 +1,11 @@
 // The "Main Menu" scene: where the player starts a run.
 #include "run/mechanics.h"
+#include "scenes/achievement_panels.h"
+#include "scenes/economy_panels.h"
+#include "scenes/menu_panels.h"
 #include "scenes/palette.h"
 #include "scenes/scenes.h"
+#include "scenes/services_panels.h"
 #include "scenes/ui.h"
 
 namespace tw::scenes {
@@ -32,8 +36,12 @@ void BuildMainMenuScene(Engine& e) {
   controller.cointxttotal2 = &AddText(e, &canvas, "Balance", "0", {740, 60, 300, 90}, 64,
                                       {0.35f, 0.95f, 0.95f, 1});
   mechanics* c = &controller;
-  AddButton(e, &canvas, "PlayButton", "PLAY", {290, 1250, 500, 190}, [c] { c->Restart(); },
+  AddButton(e, &canvas, "PlayButton", "PLAY", {240, 820, 600, 220}, [c] { c->Restart(); },
             {0.2f, 0.75f, 0.45f, 1});
+  BuildMainMenuEconomy(e, {&canvas, c, &ball, &road, &sky});
+  BuildMainMenuServices(e, &canvas);
+  BuildMainMenuPanels(e, &canvas, c);
+  BuildMenuAchievements(e, canvas, controller);
 }
 
 void RegisterScenes(Engine& engine, const content::TileSet& tiles) {
