@@ -376,8 +376,8 @@ void BuildGameEconomy(Engine& e, GameObjects& g) {
   Upgrade* upgrades = e.FindAny("Upgrades")->GetComponent<Upgrade>();
   mechanics* s = &shop;
   // Between runs, below the results.
-  AddButton(e, g.resultsPanel, "ResultsShop", "SHOP", {90, 1560, 430, 120}, [s] { s->Shop(); });
-  AddButton(e, g.resultsPanel, "ResultsPowerUps", "POWER-UPS", {560, 1560, 430, 120},
+  AddButton(e, g.resultsPanel, "ResultsShop", "SHOP", {110, 1460, 420, 120}, [s] { s->Shop(); });
+  AddButton(e, g.resultsPanel, "ResultsPowerUps", "POWER-UPS", {550, 1460, 420, 120},
             [upgrades] { upgrades->TogglePowerUp(); }, {0.55f, 0.30f, 0.90f, 1});
   if (shop.nomoney) shop.nomoney->SetParent(&windows);
 }

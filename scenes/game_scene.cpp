@@ -197,22 +197,25 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
 }
 
 void BuildResultsPanel(Engine& e, GameObjects& g) {
-  Image& panel = AddPanel(e, g.canvas, "ResultsPanel", {90, 420, 900, 1100}, {0.08f, 0.1f, 0.18f, 0.92f});
+  // From the top: the run's numbers, the doubling offer, play again, then the smaller rows
+  // (share and home, achievements, shop) that the other panels' builders add at y 1170 to 1580.
+  Image& panel = AddPanel(e, g.canvas, "ResultsPanel", {60, 280, 960, 1400}, {0.08f, 0.1f, 0.18f, 0.92f});
   GameObject* p = panel.gameObject;
-  AddText(e, p, "GameOverTitle", "GAME OVER", {140, 460, 800, 130}, 100);
-  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", {140, 620, 800, 100}, 70);
-  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", {140, 720, 800, 100}, 60);
-  AddText(e, p, "RunDiamondsLabel", "DIAMONDS", {140, 840, 400, 80}, 48);
-  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", {540, 840, 400, 80}, 56,
+  AddText(e, p, "GameOverTitle", "GAME OVER", {110, 310, 860, 120}, 100);
+  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", {800, 300, 190, 60}, 40,
+                                         {0.35f, 0.95f, 0.95f, 1});
+  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", {110, 450, 860, 100}, 70);
+  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", {110, 550, 860, 90}, 60);
+  AddText(e, p, "RunDiamondsLabel", "DIAMONDS", {140, 660, 400, 80}, 48);
+  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", {540, 660, 400, 80}, 56,
                                   {0.35f, 0.95f, 0.95f, 1});
-  AddText(e, p, "BalanceLabel", "BALANCE", {140, 930, 400, 80}, 48);
-  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 930, 400, 80}, 56,
+  AddText(e, p, "BalanceLabel", "BALANCE", {140, 740, 400, 80}, 48);
+  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 740, 400, 80}, 56,
                                       {0.35f, 0.95f, 0.95f, 1});
-  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", {740, 1460, 240, 60}, 40);
   mechanics* controller = g.controller;
-  AddButton(e, p, "RestartButton", "PLAY AGAIN", {240, 1100, 600, 150},
+  AddButton(e, p, "RestartButton", "PLAY AGAIN", {190, 990, 700, 150},
             [controller] { controller->Restart(); }, {0.2f, 0.75f, 0.45f, 1});
-  AddButton(e, p, "HomeButton", "HOME", {340, 1290, 400, 120},
+  AddButton(e, p, "HomeButton", "HOME", {400, 1170, 280, 110},
             [&e] { e.LoadScene(kMainMenu); }, {0.45f, 0.45f, 0.5f, 1});
   p->SetActive(false);
   g.contacts->panel = p;

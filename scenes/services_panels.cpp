@@ -43,18 +43,18 @@ void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
 void BuildResultsButtons(Engine& e, GameObjects& g, ShareMyScore& share) {
   mechanics* controller = g.controller;
   Button& doubleIt = AddButton(
-      e, g.resultsPanel, "DoubleItButton", "DOUBLE YOUR DIAMONDS", {240, 1015, 600, 80},
+      e, g.resultsPanel, "DoubleItButton", "DOUBLE YOUR DIAMONDS", {190, 850, 700, 110},
       [controller] { controller->DoubleYourMoneyPanel(); }, kAdGold);
   doubleIt.fontSize = 38;
   doubleIt.interactable = false;  // armed at game over
   controller->DoubleIt = &doubleIt;
   ShareMyScore* sharer = &share;
   AddButton(
-      e, g.resultsPanel, "ShareButton", "SHARE", {110, 1290, 210, 120},
+      e, g.resultsPanel, "ShareButton", "SHARE", {110, 1170, 250, 110},
       [sharer] { sharer->SherScore(); }, kShareBlue)
       .fontSize = 36;
   AddButton(
-      e, g.resultsPanel, "ShareTextButton", "SHARE TEXT", {760, 1290, 210, 120},
+      e, g.resultsPanel, "ShareTextButton", "SHARE TEXT", {720, 1170, 250, 110},
       [sharer] { sharer->SherScoreWithoutSS(); }, kShareBlue)
       .fontSize = 32;
 }
