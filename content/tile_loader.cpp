@@ -250,8 +250,9 @@ TileLayout ReadLayout(Reader& reader, const json& value, std::size_t index) {
 json ParseJson(const std::string& text, const std::string& fileName) {
   try {
     return json::parse(text);
-  } catch (const json::parse_error& error) {
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep its line and column.
+  } catch (const json::exception& error) {
+    // A syntax error or a number too large for the parser (1e309). Drop the library's
+    // "[json.exception.parse_error.101] " tag; keep its line and column.
     std::string what = error.what();
     const auto tagEnd = what.find("] ");
     if (tagEnd != std::string::npos) what.erase(0, tagEnd + 2);

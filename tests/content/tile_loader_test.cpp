@@ -1,3 +1,4 @@
+#include <cctype>
 #include "content/tile_loader.h"
 
 #include <gmock/gmock.h>
@@ -113,7 +114,18 @@ const BadCase kBadCases[] = {
      R"(bad.json: layout 1 "gates": road: must span x from -5 to 5 and z from 0 to 60, with its top at y = 0)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Loader, BadFileTest, ::testing::ValuesIn(kBadCases));
+// Test names from the cases' descriptions: "obstacle past the tile's end" -> obstacle_past_the_tile_s_end.
+std::string CaseName(const ::testing::TestParamInfo<BadCase>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, BadFileTest, ::testing::ValuesIn(kBadCases), CaseName);
+
+TEST(LoaderTest, ANumberTooLargeForTheParserIsMalformedJson) {
+  EXPECT_THAT(ErrorFrom("{\"layouts\": [1e309]}"), StartsWith("bad.json: malformed JSON: "));
+}
 
 TEST(LoaderTest, MalformedJsonGivesTheParsersPosition) {
   const std::string message = ErrorFrom("{\"layouts\": [\n  {\"name\": oops}\n]}");

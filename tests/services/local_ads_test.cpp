@@ -15,16 +15,19 @@ class LocalAdsTest : public testing::EngineTest {
     Build([](Engine& e) { e.CreateObject("Holder"); });
   }
 
+  // The ad of the latest load that completed. A fixture member, not a local: a load still
+  // pending when Load returns completes during a later one and must find it alive.
   std::shared_ptr<RewardedAd> Load() {
-    std::shared_ptr<RewardedAd> loaded;
+    loaded = nullptr;
     network.LoadRewardedAd("unit", {},
-                           [&](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) {
+                           [this](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) {
                              loaded = ad;
                              if (e) loadError = e->message;
                            });
     Frames(loadFrames);
     return loaded;
   }
+  std::shared_ptr<RewardedAd> loaded;
   void Watch(RewardedAd& ad) {
     ad.OnAdFullScreenContentClosed = [this] { ++closed; };
     ad.OnAdFullScreenContentFailed = [this](const AdError& e) { showError = e.message; };
