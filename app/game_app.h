@@ -23,6 +23,13 @@ int RunPlay(const Options& options);
 // `tarnwick check-content [FILE]`.
 int RunCheckContent(const std::optional<std::string>& file);
 
+struct AutoplayOptions {
+  int runs = 10;
+  long long maxFramesPerRun = 60000;  // a run still going after this many frames is stopped
+};
+// `tarnwick autoplay`: the bot plays runs and prints one line per run and a summary.
+int RunAutoplay(const Options& options, const AutoplayOptions& autoplay);
+
 // The store's file inside the data folder.
 inline constexpr char kStoreFileName[] = "prefs.db";
 

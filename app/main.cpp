@@ -38,6 +38,18 @@ int main(int argc, char** argv) {
   script->add_option("--dt", options.dt, "frame length in seconds")->check(CLI::Range(0.0001f, 1.0f));
   script->add_flag("--window", options.window, "play the script in the window, in real time");
 
+  CLI::App* autoplay = cli.add_subcommand(
+      "autoplay", "let the bot play runs and print how they went (without --data-dir it plays "
+                  "on a fresh temporary store)");
+  tw::app::AutoplayOptions autoplayOptions;
+  addCommon(autoplay);
+  autoplay->add_option("--runs", autoplayOptions.runs, "runs to play")->check(CLI::Range(1, 1000000000));
+  autoplay->add_option("--seed", seed, "seed of the game's random generator");
+  autoplay->add_option("--max-frames", autoplayOptions.maxFramesPerRun,
+                       "stop a run after this many frames (0: never)")
+      ->check(CLI::NonNegativeNumber);
+  autoplay->add_flag("--window", options.window, "watch the bot play in the window");
+
   CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
   std::string checkFile;
   check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)");
@@ -50,10 +62,11 @@ int main(int argc, char** argv) {
   }
   if (!dataDir.empty()) options.dataDir = dataDir;
   if (!contentFile.empty()) options.contentFile = contentFile;
-  if (script->count("--seed")) options.seed = seed;
+  if (script->count("--seed") || autoplay->count("--seed")) options.seed = seed;
   options.platform = ParsePlatform(platform);
 
   if (*script) return tw::app::RunScript(scriptFile, options);
+  if (*autoplay) return tw::app::RunAutoplay(options, autoplayOptions);
   if (*check) return tw::app::RunCheckContent(checkFile.empty() ? std::nullopt : std::optional(checkFile));
   return tw::app::RunPlay(options);
 }

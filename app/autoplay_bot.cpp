@@ -1,0 +1,286 @@
+#include "app/autoplay_bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/tile_layout.h"
+#include "run/collide.h"
+#include "run/continue_offer.h"
+#include "run/mechanics.h"
+#include "run/player_movement.h"
+#include "run/pref_keys.h"
+
+namespace tw::app {
+
+namespace {
+
+// How far ahead and behind the ball the bot looks for things on the road.
+constexpr float kSeenAhead = SteeringPlanner::kLookahead + 5;
+constexpr float kSeenBehind = 3;
+
+// What a pickup is worth to the bot, in diamonds: the power-ups are worth a detour.
+float PickupWorth(const std::string& tag) {
+  if (tag == "CollectBoost") return 8;
+  if (tag == "CollectMagnet" || tag == "CollectMultiplier") return 5;
+  return 1;
+}
+
+Vec3 SeenSize(const GameObject& o) {
+  if (auto* mesh = o.GetComponent<MeshRenderer>()) return mesh->size;
+  if (auto* box = o.GetComponent<BoxCollider>()) return box->size;
+  return {1, 1, 1};
+}
+
+// "Tile 3 gates" is a copy of the layout "gates".
+std::string LayoutOf(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent()) {
+    if (p->name.rfind("Tile ", 0) != 0) continue;
+    size_t space = p->name.find(' ', 5);
+    return space == std::string::npos ? p->name : p->name.substr(space + 1);
+  }
+  return "the road";
+}
+
+Button* FindButton(GameObject* root, const std::string& label) {
+  if (!root) return nullptr;
+  if (auto* button = root->GetComponent<Button>(); button && button->label == label) return button;
+  for (GameObject* child : root->children())
+    if (Button* found = FindButton(child, label)) return found;
+  return nullptr;
+}
+
+bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(Engine& engine) : engine_(engine) {}
+
+const std::vector<AutoplayBot::ShopItem>& AutoplayBot::Catalogue() {
+  // Cheapest first, so that the first diamonds go to what counts towards the ball achievements.
+  static const std::vector<ShopItem> items = {
+      {"mechanics", "ChangeMaterialblue", "black", 500},
+      {"mechanics", "ChangeMaterialred", "red", 500},
+      {"mechanics", "ChangeMaterialgreen", "green", 500},
+      {"mechanics", "ChangeMaterialpink", "pink", 500},
+      {"mechanics", "ChangeMaterialmetalblue", "metalblue", 500},
+      {"Upgrade", "UpMagnet", "", 200},
+      {"Upgrade", "UpMultiplier", "", 250},
+      {"Upgrade", "UpBoost", "", 300},
+      {"mechanics", "ChangeMaterialfire", "fire", 1000},
+      {"mechanics", "ChangeMaterialice", "ice", 1000},
+      {"mechanics", "ChangeMaterialneon", "neon", 1000},
+      {"mechanics", "ChangeBGBlack", "bgblack", 1000},
+      {"mechanics", "ChangeBGPurple", "bgpurple", 1000},
+      {"mechanics", "ChangeBGPurpgrad", "bgpurp", 1000},
+      {"mechanics", "ChangeRoadBlack", "blackr", 1200},
+      {"mechanics", "ChangeRoadBlue", "bluer", 1200},
+      {"mechanics", "ChangeRoadRed", "redr", 1200},
+  };
+  return items;
+}
+
+void AutoplayBot::StartRun() {
+  movement_ = engine_.FindObjectOfType<PlayerMovement>();
+  ball_ = movement_ ? movement_->gameObject : nullptr;
+  contacts_ = engine_.FindObjectOfType<collide>();
+  controller_ = engine_.FindObjectOfType<mechanics>();
+  offer_ = engine_.FindObjectOfType<Respawn>();
+  steering_ = nullptr;
+  for (const auto& o : engine_.objects())
+    if (auto* s = o->GetComponent<Slider>(); s && s->steeringControl) steering_ = s;
+  runStartFrame_ = engine_.frameCount();
+  furthestZ_ = ball_ ? ball_->position().z : 0;
+  wasRolling_ = false;
+  continues_ = 0;
+  lastCrash_.clear();
+  endedBy_.clear();
+  gateLastX_.clear();
+  gateDirection_.clear();
+}
+
+bool AutoplayBot::Act() {
+  if (!ball_ || !movement_ || !contacts_) return true;  // not a run of the "Game" scene
+  if (Shown(contacts_->panel)) {
+    if (endedBy_.empty()) endedBy_ = lastCrash_.empty() ? "game over" : lastCrash_;
+    return true;
+  }
+  if (offer_ && Shown(offer_->continueads)) {
+    AnswerContinueOffer();
+    return false;
+  }
+  const bool rolling = ball_->activeInHierarchy() && movement_->enabled;
+  if (wasRolling_ && !rolling) NoteCrash();
+  wasRolling_ = rolling;
+  if (rolling) {
+    furthestZ_ = std::max(furthestZ_, ball_->position().z);
+    if (givingUp())
+      SteerIntoNextObstacle();
+    else
+      Steer();
+  }
+  return false;
+}
+
+void AutoplayBot::GiveUp(const std::string& why) {
+  if (endedBy_.empty()) endedBy_ = why;
+}
+
+void AutoplayBot::SteerIntoNextObstacle() {
+  if (!steering_) return;
+  const Vec3 ball = ball_->position();
+  GameObject* target = nullptr;
+  for (GameObject* o : engine_.FindGameObjectsWithTag("Enemy")) {
+    const float z = o->position().z;
+    if (z > ball.z + 1 && (!target || z < target->position().z)) target = o;
+  }
+  if (!target) return;
+  const float reach = content::kSidewaysReachPerFrame;
+  steering_->SetValueFromInput(std::clamp(target->position().x, ball.x - reach, ball.x + reach));
+}
+
+RunReport AutoplayBot::Report() const {
+  RunReport report;
+  report.score = controller_ ? FinalScore(controller_->Scr) : 0;
+  report.diamonds = contacts_ ? contacts_->money : 0;
+  report.distance = furthestZ_ / 10;
+  report.frames = engine_.frameCount() - runStartFrame_;
+  report.continues = continues_;
+  report.endedBy = endedBy_;
+  return report;
+}
+
+RoadAhead AutoplayBot::LookAhead() {
+  RoadAhead road;
+  const Vec3 ball = ball_->position();
+  road.ballX = ball.x;
+  road.ballZ = ball.z;
+  road.stepZ = movement_->Speed * Engine::kFixedStep;
+  road.frameSeconds = Engine::kFixedStep;
+  // Players learn where the ball speeds up; without that a tight line past an obstacle can
+  // close as the speed changes under it.
+  if (!movement_->isBoosted) {
+    float speed = movement_->Speed;
+    for (float d = std::floor(ball.z / 10) + 1; d * 10 < ball.z + kSeenAhead; d += 1) {
+      const float next = SpeedForDistance(d + 0.5f, speed);
+      if (next != speed) road.speedChanges.push_back({d * 10, next * Engine::kFixedStep});
+      speed = next;
+    }
+  }
+  auto nearby = [&](const Vec3& p) {
+    return p.z > ball.z - kSeenBehind && p.z < ball.z + kSeenAhead;
+  };
+
+  for (GameObject* o : engine_.FindGameObjectsWithTag("Enemy")) {
+    const Vec3 p = o->position();
+    if (!nearby(p)) continue;
+    const Vec3 size = SeenSize(*o);
+    Hazard h;
+    h.centerX = p.x;
+    h.halfWidth = size.x / 2;
+    h.minZ = p.z - size.z / 2;
+    h.maxZ = p.z + size.z / 2;
+    if (auto* slide = o->GetComponent<PingPongAnimation>(); slide && slide->period > 0) {
+      // The gate's track and pace are plain to see; which way it is going shows from frame to
+      // frame.
+      h.slides = true;
+      h.sliding = slide->enabled;
+      h.lowX = std::min(slide->from.x, slide->to.x);
+      h.highX = std::max(slide->from.x, slide->to.x);
+      h.speed = 2 * (h.highX - h.lowX) / slide->period;
+      h.startX = slide->from.x;
+      int& direction =
+          gateDirection_.try_emplace(o->id, slide->to.x >= slide->from.x ? 1 : -1).first->second;
+      auto last = gateLastX_.find(o->id);
+      if (last != gateLastX_.end() && p.x != last->second) direction = p.x > last->second ? 1 : -1;
+      h.direction = direction;
+      gateLastX_[o->id] = p.x;
+    }
+    road.hazards.push_back(h);
+  }
+  for (const char* tag : {"Diamonds", "CollectMagnet", "CollectMultiplier", "CollectBoost"}) {
+    for (GameObject* o : engine_.FindGameObjectsWithTag(tag)) {
+      const Vec3 p = o->position();
+      if (nearby(p)) road.pickups.push_back({p.x, p.z, PickupWorth(tag)});
+    }
+  }
+  return road;
+}
+
+void AutoplayBot::Steer() {
+  if (!steering_) return;
+  steering_->SetValueFromInput(planner_.NextX(LookAhead()));
+}
+
+void AutoplayBot::AnswerContinueOffer() {
+  if (!givingUp() && engine_.prefs().GetInt(keys::kMoney) >= Respawn::kPrice) {
+    offer_->Cont200();
+    ++continues_;
+  } else {
+    offer_->Decline();
+  }
+}
+
+// The ball has just stopped: name what it hit, the obstacle nearest to it.
+void AutoplayBot::NoteCrash() {
+  const Vec3 ball = ball_->position();
+  GameObject* nearest = nullptr;
+  float best = 0;
+  for (GameObject* o : engine_.FindGameObjectsWithTag("Enemy")) {
+    const Vec3 p = o->position();
+    const float d = std::hypot(p.x - ball.x, p.z - ball.z);
+    if (!nearest || d < best) {
+      nearest = o;
+      best = d;
+    }
+  }
+  char z[32];
+  std::snprintf(z, sizeof z, "%.1f", ball.z);
+  if (!nearest) {
+    lastCrash_ = std::string("crash at z ") + z;
+    return;
+  }
+  std::string what = nearest->name;
+  if (GameObject* set = nearest->parent(); set && set->name.rfind("CubeSet", 0) == 0)
+    what += " of " + set->name;
+  lastCrash_ = "crash into " + what + " on \"" + LayoutOf(*nearest) + "\" at z " + z;
+}
+
+bool AutoplayBot::CallOperation(const std::string& type, const std::string& operation) {
+  const TypeInfo* info = TypeRegistry::Get().ByName(type);
+  if (!info) return false;
+  auto op = info->ops.find(operation);
+  if (op == info->ops.end() || op->second.arity != 0) return false;
+  Component* target = engine_.FindComponentByType(info->type, true);
+  if (!target) return false;
+  return !op->second.call(*target, {});
+}
+
+void AutoplayBot::CloseNoMoneyPanel() {
+  if (controller_ && Shown(controller_->nomoney)) controller_->nomoneyClose();
+}
+
+std::optional<std::string> AutoplayBot::BuyOne() {
+  PrefStore& store = engine_.prefs();
+  for (const ShopItem& item : Catalogue()) {
+    const int money = store.GetInt(keys::kMoney);
+    if (money < item.price + kContinueReserve) continue;
+    if (*item.ownedKey && store.GetInt(item.ownedKey) != 0) continue;
+    if (std::find(soldOut_.begin(), soldOut_.end(), item.operation) != soldOut_.end()) continue;
+    if (!CallOperation(item.type, item.operation)) continue;  // not in this build
+    if (store.GetInt(keys::kMoney) < money) return item.operation;
+    // Pressed but nothing was charged: the upgrade is at its maximum, or the price differs.
+    soldOut_.push_back(item.operation);
+    CloseNoMoneyPanel();
+  }
+  return std::nullopt;
+}
+
+void AutoplayBot::PlayAgain() {
+  if (Button* again = FindButton(contacts_ ? contacts_->panel : nullptr, "PLAY AGAIN")) {
+    again->Press();
+  } else if (controller_) {
+    controller_->Restart();  // the operation the button is bound to
+  }
+}
+
+}  // namespace tw::app

@@ -1,0 +1,153 @@
+#include "app/autoplay_planner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/tile_layout.h"
+
+namespace tw::app {
+
+namespace {
+
+// A plan that crashes at row k of n is worth this much less per row it misses, which is more
+// than all the pickups a plan can collect: surviving longer always wins.
+constexpr float kCrashPenaltyPerRow = 1000;
+
+// Where a started gate's centre is after rolling `p` units along its there-and-back path.
+float CentreAt(const Hazard& h, float p) {
+  const float length = h.highX - h.lowX;
+  if (length <= 0) return h.lowX;
+  const float into = std::fmod(p, 2 * length);
+  return h.lowX + (into < length ? into : 2 * length - into);
+}
+
+// How far along its path a started gate is now.
+float PathPosition(const Hazard& h) {
+  const float length = h.highX - h.lowX;
+  const float fromLow = std::clamp(h.centerX - h.lowX, 0.0f, length);
+  return h.direction > 0 ? fromLow : 2 * length - fromLow;
+}
+
+}  // namespace
+
+void SteeringPlanner::ExtentDuring(const Hazard& h, float fromSeconds, float toSeconds, float* lo,
+                                   float* hi) {
+  float centreLo = h.centerX, centreHi = h.centerX;
+  if (h.slides && h.sliding) {
+    const float length = h.highX - h.lowX;
+    const float p0 = PathPosition(h) + h.speed * fromSeconds;
+    const float p1 = PathPosition(h) + h.speed * toSeconds;
+    const float a = CentreAt(h, p0), b = CentreAt(h, p1);
+    centreLo = std::min(a, b);
+    centreHi = std::max(a, b);
+    // A turn inside the window reaches an end of the path.
+    if (length > 0 && std::floor(p0 / length) != std::floor(p1 / length)) {
+      const bool manyTurns = p1 - p0 >= length;
+      const bool atHigh = static_cast<long>(std::floor(p1 / length)) % 2 == 1;
+      if (manyTurns || atHigh) centreHi = h.highX;
+      if (manyTurns || !atHigh) centreLo = h.lowX;
+    }
+  } else if (h.slides) {
+    // Not started yet: it may start at any moment, from its start toward the other end.
+    const float reach = h.speed * toSeconds;
+    const bool startsLow = std::fabs(h.startX - h.lowX) <= std::fabs(h.startX - h.highX);
+    centreLo = startsLow ? h.startX : std::max(h.lowX, h.startX - reach);
+    centreHi = startsLow ? std::min(h.highX, h.startX + reach) : h.startX;
+  }
+  *lo = centreLo - h.halfWidth;
+  *hi = centreHi + h.halfWidth;
+}
+
+int SteeringPlanner::Cells() const {
+  return static_cast<int>(std::lround((content::kSteerMax - content::kSteerMin) / kCellWidth)) + 1;
+}
+
+float SteeringPlanner::CellX(int cell) const {
+  return std::min(content::kSteerMax, content::kSteerMin + static_cast<float>(cell) * kCellWidth);
+}
+
+// Where the ball will be at the end of each coming frame, as far as the lookahead goes.
+void SteeringPlanner::PlanRows(const RoadAhead& road) {
+  rowEndZ_.assign(1, road.ballZ);
+  float step = std::max(road.stepZ, 0.05f);
+  size_t change = 0;
+  while (rowEndZ_.back() < road.ballZ + kLookahead && rowEndZ_.size() <= kMaxRows) {
+    const float z = rowEndZ_.back();
+    while (change < road.speedChanges.size() && road.speedChanges[change].fromZ < z)
+      step = std::max(road.speedChanges[change++].stepZ, 0.05f);
+    rowEndZ_.push_back(z + step);
+  }
+}
+
+// Row `row` (1 = the coming frame) covers the ball's roll over that frame. A gate is where it
+// will be during that frame's physics step.
+void SteeringPlanner::MarkRow(const RoadAhead& road, int row, std::vector<char>& blocked,
+                              std::vector<float>& reward) const {
+  const int cells = Cells();
+  std::fill(blocked.begin(), blocked.end(), 0);
+  std::fill(reward.begin(), reward.end(), 0.0f);
+  const float zFrom = rowEndZ_[row - 1];
+  const float zTo = rowEndZ_[row];
+  const float clearance = content::kBallRadius + kSafetyMargin;
+  auto cellRange = [&](float lo, float hi, int* first, int* last) {
+    *first = std::max(0, static_cast<int>(std::ceil((lo - content::kSteerMin) / kCellWidth)));
+    *last =
+        std::min(cells - 1, static_cast<int>(std::floor((hi - content::kSteerMin) / kCellWidth)));
+  };
+  for (const Hazard& h : road.hazards) {
+    if (h.maxZ + clearance < zFrom || h.minZ - clearance > zTo) continue;
+    float lo = 0, hi = 0;
+    const float seconds = static_cast<float>(row) * road.frameSeconds;
+    ExtentDuring(h, seconds - road.frameSeconds, seconds, &lo, &hi);
+    int first = 0, last = -1;
+    cellRange(lo - clearance, hi + clearance, &first, &last);
+    for (int c = first; c <= last; ++c) blocked[c] = 1;
+  }
+  for (const Pickup& p : road.pickups) {
+    if (p.z < zFrom || p.z >= zTo) continue;
+    int first = 0, last = -1;
+    cellRange(p.x - kPickupReach, p.x + kPickupReach, &first, &last);
+    for (int c = first; c <= last; ++c) reward[c] += p.worth;
+  }
+}
+
+float SteeringPlanner::NextX(const RoadAhead& road) {
+  const int cells = Cells();
+  const int reachCells =
+      static_cast<int>(std::floor(content::kSidewaysReachPerFrame / kCellWidth + 1e-3f));
+  PlanRows(road);
+  const int rows = static_cast<int>(rowEndZ_.size()) - 1;
+
+  value_.assign(cells, 0.0f);
+  next_.assign(cells, 0.0f);
+  blocked_.assign(cells, 0);
+  reward_.assign(cells, 0.0f);
+  for (int row = rows; row >= 1; --row) {
+    MarkRow(road, row, blocked_, reward_);
+    for (int c = 0; c < cells; ++c) {
+      if (blocked_[c]) {
+        value_[c] = -kCrashPenaltyPerRow * static_cast<float>(rows - row + 1);
+        continue;
+      }
+      float best = next_[c];
+      for (int d = std::max(0, c - reachCells); d <= std::min(cells - 1, c + reachCells); ++d)
+        best = std::max(best, next_[d]);
+      value_[c] = reward_[c] + best;
+    }
+    std::swap(value_, next_);
+  }
+  // next_ now holds row 1: pick the best cell within reach, the nearest of equals.
+  const int here = std::clamp(
+      static_cast<int>(std::lround((road.ballX - content::kSteerMin) / kCellWidth)), 0, cells - 1);
+  int chosen = here;
+  for (int c = std::max(0, here - reachCells); c <= std::min(cells - 1, here + reachCells); ++c) {
+    const bool better = next_[c] > next_[chosen] ||
+                        (next_[c] == next_[chosen] && std::abs(c - here) < std::abs(chosen - here));
+    if (better) chosen = c;
+  }
+  lastPlanIsClear_ = next_[chosen] > -kCrashPenaltyPerRow / 2;
+  const float reach = content::kSidewaysReachPerFrame;
+  return std::clamp(CellX(chosen), road.ballX - reach, road.ballX + reach);
+}
+
+}  // namespace tw::app

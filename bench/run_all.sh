@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds the benchmarks when needed, runs them all and prints one table:
+#   bench/run_all.sh [BUILD_DIR]      (default: build/release, configured with the release preset)
+# Each program's full output is kept in BUILD_DIR/bench/results/ for a closer look.
+# The windowed frame runs on a virtual display (scripts/with-xvfb.sh); the two soaks are an hour
+# of game time each and take most of the time (the whole table takes about two and a half
+# minutes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build/release}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  if [ "$build" = build/release ]; then
+    cmake --preset release >/dev/null
+  else
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+fi
+programs=(bot_frame_bench game_frame_bench physics_step_bench scene_load_bench store_flush_bench
+          soak_bench bot_soak_bench)
+window=window_frame_bench
+if grep -q "^TW_BUILD_WINDOW:BOOL=ON" "$build/CMakeCache.txt"; then programs+=("$window"); fi
+cmake --build "$build" -j "$(nproc)" --target "${programs[@]}" >/dev/null
+
+results="$build/bench/results"
+mkdir -p "$results"
+rows=()
+row() { rows+=("$(printf '%-34s %12s %12s %-5s %s' "$@")"); }
+
+# Google Benchmark's CSV: prints the named columns of the row whose name ends in SUFFIX
+# (the median of the repetitions), one value per line; "-" where a column is empty.
+columns() {
+  local file=$1 suffix=$2
+  shift 2
+  awk -F, -v suffix="$suffix" -v want="$*" '
+    /^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[$i] = i }; next }
+    { name = $1; gsub(/"/, "", name) }
+    name ~ suffix "$" {
+      n = split(want, w, " ")
+      for (k = 1; k <= n; k++) { v = (w[k] in col) ? $(col[w[k]]) : ""; print (v == "" ? "-" : v) }
+      exit
+    }' "$file"
+}
+fmt() { [ "$1" = - ] && echo - || printf '%.1f' "$1"; }
+
+run_benchmark() {  # NAME [ARGS...]: runs one program, CSV into results/NAME.csv
+  local name=$1
+  shift
+  echo "running $name ..." >&2
+  "$@" --benchmark_format=csv >"$results/$name.csv" 2>"$results/$name.log"
+}
+
+run_benchmark bot_frame_bench "$build/bench/bot_frame_bench"
+mapfile -t v < <(columns "$results/bot_frame_bench.csv" _median median_us p99_us bot_median_us bot_p99_us)
+row "Game frame, headless, bot playing" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 1000 median, <= 2000 p99"
+row "  the bot's look ahead per frame" "$(fmt "${v[2]}")" "$(fmt "${v[3]}")" us "<= 500 (not part of the game)"
+
+run_benchmark game_frame_bench "$build/bench/game_frame_bench"
+mapfile -t v < <(columns "$results/game_frame_bench.csv" _median median_us p99_us)
+row "Game frame, headless, ball weaving" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 1000 median, <= 2000 p99"
+
+run_benchmark physics_step_bench "$build/bench/physics_step_bench"
+mapfile -t v < <(columns "$results/physics_step_bench.csv" "BM_PhysicsStep.*_median" real_time)
+row "Physics step, 200 boxes" "$(fmt "${v[0]}")" - us "<= 50"
+
+run_benchmark scene_load_bench "$build/bench/scene_load_bench"
+mapfile -t v < <(columns "$results/scene_load_bench.csv" "BM_LoadGameScene/.*_median" median_ms p99_ms)
+row "Load of the Game scene" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" ms "<= 50"
+mapfile -t v < <(columns "$results/scene_load_bench.csv" "FirstFrame.*_median" median_ms p99_ms)
+row "  with its first frame" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" ms "<= 100"
+
+run_benchmark store_flush_bench "$build/bench/store_flush_bench"
+mapfile -t v < <(columns "$results/store_flush_bench.csv" _median real_time)
+row "Store flush, one frame's keys" "$(awk -v ns="${v[0]}" 'BEGIN { printf "%.1f", ns / 1000 }')" - \
+  us "<= 1000 (a tenth of a frame)"
+
+if [[ " ${programs[*]} " == *" $window "* ]]; then
+  echo "running $window under Xvfb ..." >&2
+  if SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh "$build/bench/$window" --benchmark_format=csv \
+      >"$results/$window.csv" 2>"$results/$window.log"; then
+    mapfile -t v < <(columns "$results/$window.csv" "BM_DrawFrame.*_median" real_time)
+    row "Windowed frame, 540x960 (llvmpipe)" "$(fmt "${v[0]}")" - ms "<= 10 (100 frames/s)"
+    mapfile -t v < <(columns "$results/$window.csv" "BM_StartToFirstFrame.*" real_time)
+    row "  window open to first frame" "$(fmt "${v[0]}")" - ms "<= 1000"
+  else
+    row "Windowed frame" failed - - "see $results/$window.log"
+  fi
+fi
+
+# The soaks print text: their frame times, the memory growth and PASS or FAIL.
+soak() {  # NAME LABEL GROWTH_PATTERN
+  local name=$1 label=$2 pattern=$3 verdict
+  echo "running $name (an hour of game time) ..." >&2
+  "$build/bench/$name" >"$results/$name.txt" 2>&1 || true
+  verdict=$(tail -n 1 "$results/$name.txt")
+  read -r median p99 < <(sed -n 's/^frames: [0-9]*, median \([0-9.]*\) us, p99 \([0-9.]*\) us.*/\1 \2/p' \
+    "$results/$name.txt")
+  row "$label: frame" "${median:--}" "${p99:--}" us "$verdict"
+  local growth
+  growth=$(sed -n "s/^$pattern: \\(-\\?[0-9]*\\) KiB.*/\\1/p" "$results/$name.txt")
+  row "  resident growth over the hour" "${growth:--}" - KiB "<= $4"
+  local tiles
+  tiles=$(sed -n 's/^frames with a wrong pool size: //p' "$results/$name.txt")
+  row "  frames with a wrong pool size" "${tiles:--}" - "" "0"
+}
+soak soak_bench "Soak, ball a trigger" "resident growth from minute 1 to minute 60" 1024
+soak bot_soak_bench "Soak, bot playing" "resident at minute 60 over the first run's peak" 2048
+
+echo
+printf '%-34s %12s %12s %-5s %s\n' benchmark median p99 unit aim
+printf '%-34s %12s %12s %-5s %s\n' ---------------------------------- ------------ ------------ ----- ----
+printf '%s\n' "${rows[@]}"
+echo
+echo "per-minute figures of the soaks: $results/soak_bench.txt, $results/bot_soak_bench.txt"
