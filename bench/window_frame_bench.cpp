@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 #include "platform/engine/render.h"
 #include "platform/engine/widgets.h"
 #include "platform/services.h"
+#include "content/tile_loader.h"
+#include "platform/engine/physics.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -122,6 +126,41 @@ void BM_DrawFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 // Opening the window, building the scene and showing its first frame.
+// The real "Game" scene with the shipped tiles; the ball weaves and is kept a trigger so the run
+// never ends while it is measured.
+void BM_GameSceneFrame(benchmark::State& state) {
+  tw::MemoryPrefStore prefs;
+  tw::Services services;
+  std::string error;
+  auto window = Window::Open(tw::desktop::WindowOptions{}, &error);
+  if (!window) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  services.audio = &window->audio();
+  services.device = &window->device();
+  tw::Engine engine(prefs, services);
+  tw::content::TileSet tiles = tw::content::LoadTileSet(tw::content::DefaultTilesFile());
+  tw::scenes::RegisterScenes(engine, tiles);
+  engine.LoadSceneNow("Game");
+  tw::GameObject* ball = engine.FindAny("Ball");
+  auto* body = ball->GetComponent<tw::RigidBody>();
+  long long frame = 0;
+  for (auto _ : state) {
+    body->SetTrigger(true);
+    body->useGravity = false;
+    tw::Vec3 at = ball->position();
+    at.x = 3.5f * static_cast<float>(std::sin(static_cast<double>(frame++) * 0.02));
+    ball->SetPosition(at);
+    engine.Frame(0.01f);
+    window->Draw(engine);
+    glFinish();
+  }
+  state.counters["draw_calls"] = window->lastDrawCalls();
+  state.counters["objects"] = static_cast<double>(engine.objectCount());
+}
+BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
 void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
