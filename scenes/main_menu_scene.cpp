@@ -23,7 +23,7 @@ void BuildMainMenuScene(Engine& e) {
   roadMesh.material = palette.road;
   roadMesh.size = {10, 1, 100};
   GameObject& ball = e.CreateObject("MenuBall");
-  ball.transform.localPosition = {0, 0.5f, 2};
+  ball.transform.localPosition = {0, 0.5f, 16};  // between the title and the play button
   auto& ballMesh = ball.AddComponent<MeshRenderer>();
   ballMesh.mesh = MeshKind::Sphere;
   ballMesh.material = palette.ball;
