@@ -16,20 +16,18 @@
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "scenes/scenes.h"
+#include "bench/bench_support.h"
 
 namespace tw {
 namespace {
+
+using bench::Percentile;
+using bench::ResidentBytes;
 
 using Clock = std::chrono::steady_clock;
 
 double Micros(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[index];
 }
 
 // The bot's runs, one after another, for as long as frames are asked for.

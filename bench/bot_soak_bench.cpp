@@ -24,27 +24,18 @@
 #include "platform/engine/memory_prefs.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
+#include "bench/bench_support.h"
 
 namespace tw {
 namespace {
+
+using bench::Percentile;
+using bench::ResidentBytes;
 
 constexpr int kFramesPerMinute = 6000;
 constexpr int kMinutes = 60;
 constexpr long long kFramesPerRun = 10 * kFramesPerMinute;
 constexpr long kAllowedGrowth = 2 << 20;  // bytes
-
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-double Percentile(std::vector<double>& values, double fraction) {
-  auto at = values.begin() + static_cast<long>(fraction * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
-}
 
 int Soak() {
   content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());

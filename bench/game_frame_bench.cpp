@@ -17,9 +17,13 @@
 #include "platform/engine/memory_prefs.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
+#include "bench/bench_support.h"
 
 namespace tw {
 namespace {
+
+using bench::Percentile;
+using bench::ResidentBytes;
 
 // A run of the "Game" scene that goes on for as long as frames are asked for.
 class EndlessRun {
@@ -60,12 +64,6 @@ class EndlessRun {
   Slider* steering_ = nullptr;
   poolmanager* pool_ = nullptr;
 };
-
-double Percentile(std::vector<double> sorted, double fraction) {
-  std::sort(sorted.begin(), sorted.end());
-  size_t index = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[index];
-}
 
 void BM_GameFrame(benchmark::State& state) {
   EndlessRun run;

@@ -14,15 +14,13 @@
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "scenes/scenes.h"
+#include "bench/bench_support.h"
 
 namespace tw {
 namespace {
 
-double Percentile(std::vector<double> sorted, double fraction) {
-  std::sort(sorted.begin(), sorted.end());
-  size_t index = static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[index];
-}
+using bench::Percentile;
+using bench::ResidentBytes;
 
 void Report(benchmark::State& state, const std::vector<double>& millis, Engine& engine) {
   state.counters["median_ms"] = Percentile(millis, 0.5);
