@@ -11,9 +11,7 @@ namespace tw::scenes {
 namespace {
 
 constexpr Color kPanelColor{0.08f, 0.1f, 0.18f, 1};
-constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1};
 constexpr Color kGold{0.95f, 0.72f, 0.15f, 1};
-constexpr Color kDiamond{0.35f, 0.95f, 0.95f, 1};
 constexpr Color kBadgeRed{0.9f, 0.2f, 0.25f, 1};
 
 // Where the three buttons go and where the badge and the bar sit beside them.
@@ -49,7 +47,7 @@ void BuildPopUp(Engine& e, GameObject& canvas, Achievements& tracker) {
   AddText(e, p, "PopUpTitle", "ACHIEVEMENT UNLOCKED", {120, 165, 700, 70}, 46, kGold);
   tracker.AchievementName = &AddText(e, p, "AchievementName", "", {120, 245, 700, 80}, 40);
   AddButton(
-      e, p, "PopUpOk", "OK", {840, 200, 120, 120}, [p] { p->SetActive(false); }, kGrey);
+      e, p, "PopUpOk", "OK", {840, 200, 120, 120}, [p] { p->SetActive(false); }, kQuietGrey);
   p->SetActive(false);
   tracker.PopUp = p;
 }
@@ -60,9 +58,9 @@ void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i) 
   std::string n = std::to_string(i);
   AddText(e, list, "AchievementTitle" + n, row.title, {80, y, 430, 95}, 38).centered = false;
 
-  Image& gem = AddGlyph(e, list, "AchievementGem" + n, "\u25C6", {520, y + 15, 65, 65}, kDiamond);
+  Image& gem = AddGlyph(e, list, "AchievementGem" + n, "\u25C6", {520, y + 15, 65, 65}, kDiamondCyan);
   AddText(e, gem.gameObject, "AchievementReward" + n, std::to_string(row.reward), {585, y, 150, 95},
-          40, kDiamond);
+          40, kDiamondCyan);
   tracker.Gems.push_back(gem.gameObject);
 
   Image& check = AddGlyph(e, list, "AchievementCheck" + n, "\u2713", {590, y + 10, 80, 80},
@@ -91,7 +89,7 @@ void BuildList(Engine& e, GameObject& canvas, Achievements& tracker, Leaderboard
             [b] { b->ShowAchievements(); });
   Achievements* t = &tracker;
   AddButton(
-      e, p, "AchievementsClose", "CLOSE", {570, 1580, 420, 130}, [t] { t->Open(); }, kGrey);
+      e, p, "AchievementsClose", "CLOSE", {570, 1580, 420, 130}, [t] { t->Open(); }, kQuietGrey);
   p->SetActive(false);
   tracker.Panel = p;
 }
@@ -109,7 +107,7 @@ void BuildStats(Engine& e, GameObject& canvas, Achievements& tracker) {
   }
   Achievements* t = &tracker;
   AddButton(
-      e, p, "StatisticsClose", "CLOSE", {340, 1250, 400, 130}, [t] { t->Stats(); }, kGrey);
+      e, p, "StatisticsClose", "CLOSE", {340, 1250, 400, 130}, [t] { t->Stats(); }, kQuietGrey);
   p->SetActive(false);
   tracker.Panel2 = p;
 }
@@ -122,7 +120,7 @@ void BuildButtons(Engine& e, GameObject* parent, const ButtonRow& at, Achievemen
       e, parent, "AchievementsButton", "ACHIEVEMENTS", at.achievements, [t] { t->Open(); }, kGold)
       .fontSize = at.fontSize;
   AddButton(
-      e, parent, "StatisticsButton", "STATS", at.stats, [t] { t->Stats(); }, kGrey)
+      e, parent, "StatisticsButton", "STATS", at.stats, [t] { t->Stats(); }, kQuietGrey)
       .fontSize = at.fontSize;
   AddButton(e, parent, "LeaderboardButton", "RANKS", at.leaderboard, [b] {
     b->ShowLeaderboard();

@@ -66,9 +66,6 @@ constexpr Color kWindowColor{0.08f, 0.10f, 0.18f, 0.97f};
 constexpr Color kPageColor{0.12f, 0.14f, 0.25f, 1};
 constexpr Color kTileColor{0.20f, 0.23f, 0.36f, 1};
 constexpr Color kSelectionColor{1, 0.84f, 0.20f, 1};
-constexpr Color kDiamondColor{0.35f, 0.95f, 0.95f, 1};
-constexpr Color kBuyColor{0.20f, 0.75f, 0.45f, 1};
-constexpr Color kQuietColor{0.45f, 0.45f, 0.50f, 1};
 constexpr Rect kWindowRect{40, 240, 1000, 1440};
 constexpr Rect kPageRect{60, 530, 960, 1120};
 
@@ -78,8 +75,8 @@ Rect Grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2
 
 // A diamond and the balance beside it, at the top right of a window.
 Text* AddBalance(Engine& e, GameObject* parent, const std::string& name) {
-  AddText(e, parent, name + "Icon", "\u25C6", {600, 270, 70, 90}, 60, kDiamondColor);
-  return &AddText(e, parent, name, "0", {670, 270, 250, 90}, 64, kDiamondColor);
+  AddText(e, parent, name + "Icon", "\u25C6", {600, 270, 70, 90}, 60, kDiamondCyan);
+  return &AddText(e, parent, name, "0", {670, 270, 250, 90}, 64, kDiamondCyan);
 }
 
 // A page tile: the selection frame behind it, then the button that selects (and applies) it.
@@ -97,7 +94,7 @@ void AddTileTexts(Engine& e, Button& tile, const std::string& name, const std::s
   const Rect& r = tile.rect;
   AddText(e, tile.gameObject, name + "Name", label, {r.x, r.y + r.h - 125, r.w, 55}, 40);
   AddText(e, tile.gameObject, name + "Price", PriceText(price), {r.x, r.y + r.h - 68, r.w, 55}, 38,
-          kDiamondColor);
+          kDiamondCyan);
 }
 
 // ---- the shop window ----
@@ -187,7 +184,7 @@ void BuildShopWindow(Engine& e, GameObject* layer, mechanics& shop) {
   GameObject* w = window.gameObject;
   AddText(e, w, "ShopTitle", "SHOP", {80, 260, 400, 110}, 90);
   AddButton(
-      e, w, "ShopClose", "\u2715", {940, 250, 90, 90}, [s] { s->Shop(); }, kQuietColor);
+      e, w, "ShopClose", "\u2715", {940, 250, 90, 90}, [s] { s->Shop(); }, kQuietGrey);
   AddButton(e, w, "BallsTab", "BALLS", {80, 400, 290, 100}, [s] { s->Shopball(); });
   AddButton(e, w, "RoadsTab", "ROADS", {395, 400, 290, 100}, [s] { s->Shoptrack(); });
   AddButton(e, w, "SkiesTab", "SKIES", {710, 400, 290, 100}, [s] { s->Shoptheme(); });
@@ -253,12 +250,12 @@ void BuildUpgradeLine(Engine& e, GameObject* panel, Upgrade& upgrades, const Upg
       &AddText(e, panel, std::string(line.name) + "Seconds", "", {660, y + 75, 320, 80}, 56);
   GameObject& group = e.CreateObject(std::string(line.name) + "Upgrade", panel);
   AddText(e, &group, std::string(line.name) + "Price", PriceText(line.cost), {80, y + 160, 460, 70},
-          48, kDiamondColor);
+          48, kDiamondCyan);
   Upgrade* u = &upgrades;
   auto buy = line.buy;
   AddButton(
       e, &group, std::string(line.name) + "Buy", "+1 SECOND", {600, y + 150, 380, 90},
-      [u, buy] { (u->*buy)(); }, kBuyColor);
+      [u, buy] { (u->*buy)(); }, kGoGreen);
   upgrades.*line.group = &group;
 }
 
@@ -273,7 +270,7 @@ void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePo
                         {200, 1290, 700, 130}, 52);
   label.centered = false;
   Text& icon = AddText(e, button.gameObject, "DoubleChanceDiamond", "\u25C6", {515, 1290, 80, 130},
-                       56, kDiamondColor);
+                       56, kDiamondCyan);
   upgrades.DoubleChancesBtn = &button;
   upgrades.DoubleChanceBtnText = &label;
   upgrades.DoubleChanceDiamondImg = icon.gameObject;
@@ -307,7 +304,7 @@ void BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   Upgrade* u = &upgrades;
   AddButton(
       e, p, "PowerUpClose", "CLOSE", {340, 1530, 400, 110}, [u] { u->TogglePowerUp(); },
-      kQuietColor);
+      kQuietGrey);
   p->SetActive(false);
   upgrades.PowerUpPanel = p;
 }
@@ -387,7 +384,7 @@ void BuildMainMenuEconomy(Engine& e, const MainMenuObjects& menu) {
   shop.ball = menu.ball;
   shop.start = menu.road;
   shop.background = menu.sky;
-  AddText(e, menu.canvas, "BalanceIcon", "\u25C6", {670, 60, 70, 90}, 60, kDiamondColor);
+  AddText(e, menu.canvas, "BalanceIcon", "\u25C6", {670, 60, 70, 90}, 60, kDiamondCyan);
   mechanics* s = &shop;
   AddButton(e, menu.canvas, "ShopButton", "SHOP", {140, 1300, 380, 150}, [s] { s->Shop(); });
   BuildRewardButton(e, menu.canvas);

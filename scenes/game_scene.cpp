@@ -155,7 +155,7 @@ void BuildHud(Engine& e, GameObjects& g) {
   Text& score = AddText(e, g.canvas, "Score", "0", {340, 60, 400, 130}, 110);
   g.controller->score = &score;
   Text& runDiamonds = AddText(e, g.canvas, "RunDiamonds", "0", {800, 70, 220, 80}, 60,
-                              {0.35f, 0.95f, 0.95f, 1});
+                              kDiamondCyan);
   g.contacts->cointxt = &runDiamonds;
 
   Slider& steer = AddSlider(e, g.canvas, "Steering", {90, 1700, 900, 90}, content::kSteerMin,
@@ -187,10 +187,10 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
   AddText(e, p, "ContinueTitle", "CONTINUE?", {140, 570, 800, 120}, 90);
   Respawn* revive = g.revive;
   AddButton(e, p, "Continue200", "200  DIAMONDS", {190, 760, 700, 150}, [revive] { revive->Cont200(); },
-            {0.2f, 0.75f, 0.45f, 1});
+            kGoGreen);
   AddButton(e, p, "ContinueAd", "WATCH AD", {190, 935, 700, 140}, ShowRewardedAd, {0.98f, 0.72f, 0.15f, 1});
   AddButton(e, p, "NoThanks", "NO THANKS", {290, 1100, 500, 120}, [revive] { revive->Decline(); },
-            {0.45f, 0.45f, 0.5f, 1});
+            kQuietGrey);
   p->SetActive(false);
   g.revive->continueads = p;
   g.continuePanel = p;
@@ -203,20 +203,20 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   GameObject* p = panel.gameObject;
   AddText(e, p, "GameOverTitle", "GAME OVER", {110, 310, 860, 120}, 100);
   g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", {800, 300, 190, 60}, 40,
-                                         {0.35f, 0.95f, 0.95f, 1});
+                                         kDiamondCyan);
   g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", {110, 450, 860, 100}, 70);
   g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", {110, 550, 860, 90}, 60);
   AddText(e, p, "RunDiamondsLabel", "DIAMONDS", {140, 660, 400, 80}, 48);
   g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", {540, 660, 400, 80}, 56,
-                                  {0.35f, 0.95f, 0.95f, 1});
+                                  kDiamondCyan);
   AddText(e, p, "BalanceLabel", "BALANCE", {140, 740, 400, 80}, 48);
   g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 740, 400, 80}, 56,
-                                      {0.35f, 0.95f, 0.95f, 1});
+                                      kDiamondCyan);
   mechanics* controller = g.controller;
   AddButton(e, p, "RestartButton", "PLAY AGAIN", {190, 990, 700, 150},
-            [controller] { controller->Restart(); }, {0.2f, 0.75f, 0.45f, 1});
+            [controller] { controller->Restart(); }, kGoGreen);
   AddButton(e, p, "HomeButton", "HOME", {400, 1170, 280, 110},
-            [&e] { e.LoadScene(kMainMenu); }, {0.45f, 0.45f, 0.5f, 1});
+            [&e] { e.LoadScene(kMainMenu); }, kQuietGrey);
   p->SetActive(false);
   g.contacts->panel = p;
   g.resultsPanel = p;

@@ -11,10 +11,7 @@ namespace tw::scenes {
 namespace {
 
 constexpr Color kPanel{0.08f, 0.1f, 0.18f, 0.97f};
-constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1};
-constexpr Color kGreen{0.2f, 0.75f, 0.45f, 1};
 constexpr Color kPink{0.85f, 0.3f, 0.6f, 1};
-constexpr Color kAdGold{0.98f, 0.72f, 0.15f, 1};
 // What the music plays at for its first second, before the stored volume takes over.
 constexpr float kSceneMusicVolume = 0.5f;
 
@@ -65,7 +62,7 @@ void BuildSettingsPanel(Engine& e, GameObject* canvas, mechanics* controller) {
       [] {
         if (auto* review = Engine::Current().FindObjectOfType<IAR>()) review->ShowTheReview();
       },
-      kGreen);
+      kGoGreen);
   const MenuLinkButton links[] = {
       {"StorePageButton", "OUR GAMES", &mechanics::StorePage},
       {"InstagramButton", "INSTAGRAM", &mechanics::Instagram},
@@ -81,7 +78,7 @@ void BuildSettingsPanel(Engine& e, GameObject* canvas, mechanics* controller) {
   }
   AddButton(
       e, p, "SettingsClose", "CLOSE", {340, 1440, 400, 80},
-      [controller] { controller->Settings(); }, kGrey);
+      [controller] { controller->Settings(); }, kQuietGrey);
   p->SetActive(false);
   controller->settings = p;
 }
@@ -98,7 +95,7 @@ void BuildMoreGamesPanel(Engine& e, GameObject* canvas, mechanics* controller) {
       [controller] { controller->Pollywend(); }, kPink);
   AddButton(
       e, p, "MoreGamesClose", "CLOSE", {340, 1160, 400, 100},
-      [controller] { controller->ShowMeMoreGames(); }, kGrey);
+      [controller] { controller->ShowMeMoreGames(); }, kQuietGrey);
   p->SetActive(false);
   controller->MoreGamesPanel = p;
 }
@@ -111,10 +108,10 @@ void BuildPollywendPromo(Engine& e, GameObject* canvas, mechanics* controller) {
   AddText(e, p, "PollywendTagline", "Our new game is out now", {140, 800, 800, 90}, 50);
   AddButton(
       e, p, "PollywendPlay", "PLAY NOW", {240, 960, 600, 140},
-      [controller] { controller->Pollywend(); }, kGreen);
+      [controller] { controller->Pollywend(); }, kGoGreen);
   AddButton(
       e, p, "PollywendClose", "LATER", {340, 1160, 400, 100},
-      [controller] { controller->ShowPollywendPromo(); }, kGrey);
+      [controller] { controller->ShowPollywendPromo(); }, kQuietGrey);
   p->SetActive(false);
   controller->PollywendAD = p;
 }
@@ -126,14 +123,14 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
   AddText(e, p, "OptionsTitle", "PAUSED", {190, 600, 700, 120}, 90);
   AddButton(
       e, p, "OptionsResume", "RESUME", {240, 760, 600, 120},
-      [controller] { controller->Openpanel(); }, kGreen);
+      [controller] { controller->Openpanel(); }, kGoGreen);
   AddButton(e, p, "OptionsSettings", "SETTINGS", {240, 910, 600, 120},
             [controller] { controller->Settings(); });
   AddButton(e, p, "OptionsFreeDiamonds", "+100  WATCH AD", {240, 1060, 600, 120}, ShowRewardedAd,
             kAdGold);
   AddButton(
       e, p, "OptionsHome", "HOME", {340, 1210, 400, 100}, [controller] { controller->Home(); },
-      kGrey);
+      kQuietGrey);
   p->SetActive(false);
   controller->panelopt = p;
   controller->pausedMovement = g.movement;
@@ -151,11 +148,11 @@ void BuildGameMenuPanels(Engine& e, GameObjects& g) {
 void BuildMainMenuPanels(Engine& e, GameObject* canvas, mechanics* controller) {
   AddButton(
       e, canvas, "SettingsButton", "SETTINGS", {40, 60, 300, 100},
-      [controller] { controller->Settings(); }, kGrey)
+      [controller] { controller->Settings(); }, kQuietGrey)
       .fontSize = 40;
   AddButton(
       e, canvas, "MoreGamesButton", "MORE GAMES", {40, 180, 300, 100},
-      [controller] { controller->ShowMeMoreGames(); }, kGrey)
+      [controller] { controller->ShowMeMoreGames(); }, kQuietGrey)
       .fontSize = 40;
   BuildSettingsPanel(e, canvas, controller);
   BuildMoreGamesPanel(e, canvas, controller);

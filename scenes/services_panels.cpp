@@ -11,9 +11,7 @@ namespace tw::scenes {
 
 namespace {
 
-constexpr Color kAdGold{0.98f, 0.72f, 0.15f, 1};
 constexpr Color kShareBlue{0.25f, 0.45f, 0.9f, 1};
-constexpr Color kGrey{0.45f, 0.45f, 0.5f, 1};
 
 // One object carries the services of a scene: ads, the review prompt and sharing.
 GameObject& BuildServicesObject(Engine& e) {
@@ -34,7 +32,7 @@ void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
   AddButton(e, p, "DoubleMoneyWatchAd", "WATCH AD", {240, 1000, 600, 140}, ShowRewardedAd, kAdGold);
   AddButton(
       e, p, "DoubleMoneyClose", "CLOSE", {340, 1160, 400, 100},
-      [controller] { controller->DoubleYourMoneyPanel(); }, kGrey);
+      [controller] { controller->DoubleYourMoneyPanel(); }, kQuietGrey);
   p->SetActive(false);
   controller->DoubleMoneyPanel = p;
   ads.doubleD = p;
