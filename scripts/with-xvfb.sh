@@ -27,7 +27,9 @@ trap 'exit 130' INT TERM
 
 # Xvfb writes its display number to this file once it accepts connections.
 exec {display_fd}>"$workdir/display"
-Xvfb -displayfd "$display_fd" -screen 0 1080x1920x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+# -noreset: without it the server resets each time its last client leaves, and a window opened
+# during that reset finds no display.
+Xvfb -displayfd "$display_fd" -screen 0 1080x1920x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec {display_fd}>&-
 
