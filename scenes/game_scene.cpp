@@ -134,17 +134,23 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
   boost.SetActive(false);
   manager.Boost = &boost;
 
+  // A bar per running power-up, with its name beside it; the bar and its name show together.
   struct Bar {
     const char* name;
+    const char* label;
     float y;
     Color color;
     Slider** field;
   };
-  for (const Bar& bar : {Bar{"MagnetSlider", 230, {0.85f, 0.2f, 0.85f, 1}, &manager.MagnetSlider},
-                         Bar{"MultiplierSlider", 280, {0.98f, 0.85f, 0.1f, 1}, &manager.MultiplierSlider},
-                         Bar{"BoostSlider", 330, {0.35f, 0.95f, 0.35f, 1}, &manager.BoostSlider}}) {
+  for (const Bar& bar :
+       {Bar{"MagnetSlider", "MAGNET", 230, {0.85f, 0.2f, 0.85f, 1}, &manager.MagnetSlider},
+        Bar{"MultiplierSlider", "SCORE x2", 290, {0.98f, 0.85f, 0.1f, 1}, &manager.MultiplierSlider},
+        Bar{"BoostSlider", "BOOST", 350, {0.35f, 0.95f, 0.35f, 1}, &manager.BoostSlider}}) {
     Slider& s = AddSlider(e, g.canvas, bar.name, {60, bar.y, 360, 30}, 0, 1, 1, bar.color);
     s.interactable = false;
+    Text& label = AddText(e, s.gameObject, std::string(bar.name) + "Label", bar.label,
+                          {440, bar.y - 12, 260, 54}, 40, bar.color);
+    label.centered = false;
     s.gameObject->SetActive(false);
     *bar.field = &s;
   }
