@@ -15,7 +15,7 @@
 
 #include "platform/engine/sqlite_prefs.h"
 #include "run/pref_keys.h"
-#include "scenes/palette.h"
+#include "scenes/economy_panels.h"
 
 namespace tw {
 namespace {
@@ -69,8 +69,12 @@ class GameWindowTest : public ::testing::Test {
 };
 
 TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
+  // A player who owns and chose the red road (4) and the black sky (2).
   fs::path script = dir_ / "run.tw";
-  std::ofstream(script) << "load \"Game\"\n"
+  std::ofstream(script) << "pref set firstplay int 1\n"
+                           "pref set rmat int 4\n"
+                           "pref set bgmat int 2\n"
+                           "load \"Game\"\n"
                            "frames 30\n"
                            "steer -2.5\n"
                            "screenshot \"" << (dir_ / "run.png").string() << "\"\n"
@@ -90,10 +94,10 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
   Picture run = Load(dir_ / "run.png");
   ASSERT_EQ(run.width, 540);
   ASSERT_EQ(run.height, 960);
-  scenes::Palette palette = scenes::MakePalette();
-  // The sky's top colour at the top of the screen, the road right in front of the camera.
-  EXPECT_LT(Distance(run.At(270, 4), palette.sky->gradientTop), 30);
-  EXPECT_LT(Distance(run.At(110, 700), palette.road->color), 40);
+  scenes::ShopLooks looks = scenes::MakeShopLooks();
+  // The stored sky's top colour at the top of the screen, the stored road in front of the camera.
+  EXPECT_LT(Distance(run.At(270, 4), looks.skies[1]->gradientTop), 30);
+  EXPECT_LT(Distance(run.At(110, 700), looks.roads[3]->color), 40);
 
   // The results panel's title region holds text: bright pixels on the dark panel.
   Picture results = Load(dir_ / "results.png");
