@@ -6,6 +6,12 @@
 #include <fstream>
 #include <vector>
 
+#include "content/tile_loader.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/memory_prefs.h"
+#include "platform/services.h"
+#include "scenes/scenes.h"
+
 namespace tw::bench {
 
 // The value below which `fraction` of `values` lie (0.5 the median, 0.99 the p99).
@@ -23,5 +29,20 @@ inline long ResidentBytes() {
   statm >> size >> resident;
   return resident * sysconf(_SC_PAGESIZE);
 }
+
+// The "Game" scene with the shipped tiles, an in-memory store and no outside services, loaded
+// with the generator seeded so that every benchmark run sees the same road.
+struct GameRig {
+  content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
+  MemoryPrefStore prefs;
+  Services services{};
+  Engine engine{prefs, services};
+
+  GameRig() {
+    scenes::RegisterScenes(engine, tiles);
+    engine.Seed(1);
+    engine.LoadSceneNow(scenes::kGame);
+  }
+};
 
 }  // namespace tw::bench

@@ -33,13 +33,7 @@ double Micros(Clock::time_point from, Clock::time_point to) {
 // The bot's runs, one after another, for as long as frames are asked for.
 class BotRuns {
  public:
-  BotRuns()
-      : tiles_(content::LoadTileSet(content::DefaultTilesFile())),
-        engine_(prefs_, services_),
-        bot_(engine_) {
-    scenes::RegisterScenes(engine_, tiles_);
-    engine_.Seed(1);
-    engine_.LoadSceneNow(scenes::kGame);
+  BotRuns() : bot_(engine_) {
     bot_.StartRun();
   }
 
@@ -62,10 +56,8 @@ class BotRuns {
   int runs() const { return runs_; }
 
  private:
-  content::TileSet tiles_;
-  MemoryPrefStore prefs_;
-  Services services_{};
-  Engine engine_;
+  bench::GameRig rig_;
+  Engine& engine_ = rig_.engine;
   app::AutoplayBot bot_;
   int runs_ = 0;
 };

@@ -38,13 +38,8 @@ constexpr long long kFramesPerRun = 10 * kFramesPerMinute;
 constexpr long kAllowedGrowth = 2 << 20;  // bytes
 
 int Soak() {
-  content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs;
-  Services services{};
-  Engine engine(prefs, services);
-  scenes::RegisterScenes(engine, tiles);
-  engine.Seed(1);
-  engine.LoadSceneNow(scenes::kGame);
+  bench::GameRig rig;
+  Engine& engine = rig.engine;
   app::AutoplayBot bot(engine);
   bot.StartRun();
 

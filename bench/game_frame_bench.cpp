@@ -28,11 +28,7 @@ using bench::ResidentBytes;
 // A run of the "Game" scene that goes on for as long as frames are asked for.
 class EndlessRun {
  public:
-  EndlessRun()
-      : tiles_(content::LoadTileSet(content::DefaultTilesFile())), engine_(prefs_, services_) {
-    scenes::RegisterScenes(engine_, tiles_);
-    engine_.Seed(1);
-    engine_.LoadSceneNow(scenes::kGame);
+  EndlessRun() {
     body_ = engine_.Find("Ball")->GetComponent<RigidBody>();
     steering_ = engine_.Find("Steering")->GetComponent<Slider>();
     pool_ = engine_.FindObjectOfType<poolmanager>();
@@ -56,10 +52,8 @@ class EndlessRun {
     body_->useGravity = false;
   }
 
-  content::TileSet tiles_;
-  MemoryPrefStore prefs_;
-  Services services_{};
-  Engine engine_;
+  bench::GameRig rig_;
+  Engine& engine_ = rig_.engine;
   RigidBody* body_ = nullptr;
   Slider* steering_ = nullptr;
   poolmanager* pool_ = nullptr;

@@ -34,13 +34,8 @@ constexpr int kMinutes = 60;
 constexpr long kAllowedGrowth = 1 << 20;  // bytes
 
 int Soak() {
-  content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs;
-  Services services{};
-  Engine engine(prefs, services);
-  scenes::RegisterScenes(engine, tiles);
-  engine.Seed(1);
-  engine.LoadSceneNow(scenes::kGame);
+  bench::GameRig rig;
+  Engine& engine = rig.engine;
   GameObject* ball = engine.Find("Ball");
   auto* body = ball->GetComponent<RigidBody>();
   auto* movement = ball->GetComponent<PlayerMovement>();

@@ -339,6 +339,21 @@ void Engine::RunStartPhase() {
   }
 }
 
+// Objects created by a hook wait for the next pass, as they had no start phase yet this frame.
+template <class Hook>
+void Engine::ForEachRunningComponent(Hook hook) {
+  size_t count = objects_.size();
+  for (size_t i = 0; i < count; ++i) {
+    GameObject& o = *objects_[i];
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (!Runs(c)) continue;
+      EnsureStarted(c);
+      hook(c);
+    }
+  }
+}
+
 void Engine::RunFixedSteps() {
   accumulator_ += std::min(frameDt_, kMaxCatchUp);
   while (accumulator_ + 1e-7f >= kFixedStep) {
@@ -353,20 +368,6 @@ void Engine::RunFixedSteps() {
 
 void Engine::RunUpdates() {
   ForEachRunningComponent([](Component& c) { c.Update(); });
-}
-
-// Objects created by a hook wait for the next pass, as they had no start phase yet this frame.
-void Engine::ForEachRunningComponent(const std::function<void(Component&)>& hook) {
-  size_t count = objects_.size();
-  for (size_t i = 0; i < count; ++i) {
-    GameObject& o = *objects_[i];
-    for (size_t k = 0; k < o.components_.size(); ++k) {
-      Component& c = *o.components_[k];
-      if (!Runs(c)) continue;
-      EnsureStarted(c);
-      hook(c);
-    }
-  }
 }
 
 void Engine::Frame(float dt) {

@@ -121,7 +121,8 @@ class Engine {
   void RunStartPhase();
   void RunFixedSteps();
   void RunUpdates();
-  void ForEachRunningComponent(const std::function<void(Component&)>& hook);
+  template <class Hook>
+  void ForEachRunningComponent(Hook hook);  // a template: this is the hottest loop of a frame
   void ResumeRoutines(bool endOfFrame);
   void DestroyPending();
   void DestroyNow(GameObject& o);

@@ -1,4 +1,5 @@
 #include "platform/engine/log_sinks.h"
+#include "platform/engine/local_time.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,14 +10,7 @@ namespace tw {
 
 namespace {
 
-std::string LocalTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
+std::string LocalTime() { return LocalTimeText("%Y-%m-%d %H:%M:%S"); }
 
 }  // namespace
 

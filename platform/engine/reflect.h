@@ -165,7 +165,7 @@ class Reflector {
   static std::optional<std::string> Invoke(C& c, R (C::*fn)(Args...),
                                            const std::vector<std::string>& args,
                                            std::index_sequence<I...>) {
-    auto parsed = std::make_tuple(detail::ParseArg<Args>(args[I])...);
+    [[maybe_unused]] auto parsed = std::make_tuple(detail::ParseArg<Args>(args[I])...);
     std::optional<std::string> error;
     ((std::get<I>(parsed) ? void() : void(error = "argument " + std::to_string(I + 1) + " \"" +
                                                    args[I] + "\" has the wrong type")),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/engine/local_time.h"
 
 // Durability. The file is in WAL mode with synchronous=NORMAL. A commit appends the transaction to
 // the -wal file with write() before COMMIT returns, so once Flush() returns the frame is in the
@@ -183,14 +184,7 @@ FileContent ReadStoreFile(const fs::path& file, const PrefCatalogue& catalogue) 
   return content;
 }
 
-std::string LocalTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
+std::string LocalTimestamp() { return LocalTimeText("%Y%m%d-%H%M%S"); }
 
 bool AnyOfGroupExists(const fs::path& file) {
   if (fs::exists(file)) return true;
