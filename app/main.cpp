@@ -28,25 +28,30 @@ int main(int argc, char** argv) {
   };
   addCommon(&cli);
 
-  CLI::App* script = cli.add_subcommand("script", "run a scenario script headless and print what happens");
+  CLI::App* script =
+      cli.add_subcommand("script", "run a scenario script headless and print what happens");
   std::string scriptFile;
   script->add_option("FILE", scriptFile, "the script, or - for standard input")->required();
   addCommon(script);
   script->add_option("--seed", seed, "seed of the game's random generator");
   script->add_option("--platform", platform, "android, ios or other")
       ->check(CLI::IsMember({"android", "ios", "other"}));
-  script->add_option("--dt", options.dt, "frame length in seconds")->check(CLI::Range(0.0001f, 1.0f));
+  script->add_option("--dt", options.dt, "frame length in seconds")
+      ->check(CLI::Range(0.0001f, 1.0f));
   script->add_flag("--window", options.window, "play the script in the window, in real time");
 
   CLI::App* autoplay = cli.add_subcommand(
-      "autoplay", "let the bot play runs and print how they went (without --data-dir it plays "
-                  "on a fresh temporary store)");
+      "autoplay",
+      "let the bot play runs and print how they went (without --data-dir it plays "
+      "on a fresh temporary store)");
   tw::app::AutoplayOptions autoplayOptions;
   addCommon(autoplay);
-  autoplay->add_option("--runs", autoplayOptions.runs, "runs to play")->check(CLI::Range(1, 1000000000));
+  autoplay->add_option("--runs", autoplayOptions.runs, "runs to play")
+      ->check(CLI::Range(1, 1000000000));
   autoplay->add_option("--seed", seed, "seed of the game's random generator");
-  autoplay->add_option("--max-frames", autoplayOptions.maxFramesPerRun,
-                       "stop a run after this many frames (0: never)")
+  autoplay
+      ->add_option("--max-frames", autoplayOptions.maxFramesPerRun,
+                   "stop a run after this many frames (0: never)")
       ->check(CLI::NonNegativeNumber);
   autoplay->add_flag("--window", options.window, "watch the bot play in the window");
 
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
 
   if (*script) return tw::app::RunScript(scriptFile, options);
   if (*autoplay) return tw::app::RunAutoplay(options, autoplayOptions);
-  if (*check) return tw::app::RunCheckContent(checkFile.empty() ? std::nullopt : std::optional(checkFile));
+  if (*check)
+    return tw::app::RunCheckContent(checkFile.empty() ? std::nullopt : std::optional(checkFile));
   return tw::app::RunPlay(options);
 }

@@ -7,9 +7,9 @@
 namespace tw::script {
 
 struct Command {
-  int line = 0;                    // 1-based line number in the script
-  std::string name;                // "load", "frames", "get", ...
-  std::vector<std::string> args;   // quoted strings arrive unquoted
+  int line = 0;                   // 1-based line number in the script
+  std::string name;               // "load", "frames", "get", ...
+  std::vector<std::string> args;  // quoted strings arrive unquoted
 };
 
 struct ParseError {

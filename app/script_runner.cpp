@@ -13,9 +13,8 @@ using Error = std::optional<std::string>;
 const std::map<std::string, std::string>& ServiceCommands() {
   // Commands of services that answer through their own stand-ins once those are wired.
   static const std::map<std::string, std::string> commands = {
-      {"ad", "the ad network"},          {"signin", "the games service"},
-      {"push", "the push service"},      {"share", "the share sheet"},
-      {"review", "the review flow"},
+      {"ad", "the ad network"},     {"signin", "the games service"}, {"push", "the push service"},
+      {"share", "the share sheet"}, {"review", "the review flow"},
   };
   return commands;
 }
@@ -41,7 +40,8 @@ Error Runner::Execute(const Command& c) {
   if (n == "load") return Load(c);
   if (n == "frames") {
     auto count = ParseInt(c.args[0]);
-    if (!count || *count < 0) return "frames needs a whole number of frames, not \"" + c.args[0] + "\"";
+    if (!count || *count < 0)
+      return "frames needs a whole number of frames, not \"" + c.args[0] + "\"";
     return RunFrames(*count);
   }
   if (n == "seconds") {
@@ -162,7 +162,9 @@ Error Runner::Get(const Command& c) {
     if (t.index) {
       if (!f->second.getElement) return t.type->name + "." + t.member + " is not a list";
       auto element = f->second.getElement(*t.component, *t.index);
-      if (!element) return "index " + std::to_string(*t.index) + " is past the end of " + t.type->name + "." + t.member;
+      if (!element)
+        return "index " + std::to_string(*t.index) + " is past the end of " + t.type->name + "." +
+               t.member;
       value = *element;
     } else {
       value = f->second.get(*t.component);
@@ -203,10 +205,12 @@ Error Runner::Pref(const Command& c) {
     out_.Line("pref " + key + " = " + value);
     return std::nullopt;
   }
-  if (verb != "set" || c.args.size() != 4) return "expected: pref get KEY | pref set KEY int|float VALUE";
+  if (verb != "set" || c.args.size() != 4)
+    return "expected: pref get KEY | pref set KEY int|float VALUE";
   const std::string& type = c.args[2];
   if (type != "int" && type != "float") return "the type is int or float, not \"" + type + "\"";
-  if ((type == "int") != isInt) return "\"" + key + "\" is " + (isInt ? "an int" : "a float") + " key";
+  if ((type == "int") != isInt)
+    return "\"" + key + "\" is " + (isInt ? "an int" : "a float") + " key";
   if (isInt) {
     auto v = ParseInt(c.args[3]);
     if (!v) return "\"" + c.args[3] + "\" is not a whole number";
@@ -241,7 +245,8 @@ Error Runner::Ball(const Command& c) {
 // remove a pickup's parent have one to remove.
 Error Runner::Contact(const Command& c) {
   const std::string& kind = c.args[0];
-  if (kind != "collision" && kind != "trigger") return "contact is collision or trigger, not \"" + kind + "\"";
+  if (kind != "collision" && kind != "trigger")
+    return "contact is collision or trigger, not \"" + kind + "\"";
   GameObject* ball = TheBall();
   if (!ball) return "no ball in the scene \"" + engine_.sceneName() + "\"";
   GameObject& holder = engine_.CreateObject("contact holder");
@@ -251,8 +256,10 @@ Error Runner::Contact(const Command& c) {
   for (size_t i = 0; i < ball->components().size(); ++i) {
     Component& comp = *ball->components()[i];
     if (!comp.enabled || !ball->activeInHierarchy()) continue;
-    if (kind == "collision") comp.OnCollisionEnter(other);
-    else comp.OnTriggerEnter(other);
+    if (kind == "collision")
+      comp.OnCollisionEnter(other);
+    else
+      comp.OnTriggerEnter(other);
   }
 
   return std::nullopt;

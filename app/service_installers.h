@@ -52,8 +52,8 @@ void InstallServices(ServiceContext& ctx);
 
 }  // namespace tw::app
 
-#define TW_SERVICE_INSTALLER(Name)                                              \
-  static void tw_install_##Name(::tw::app::ServiceContext& ctx);                \
-  static const bool tw_installer_##Name =                                       \
-      ::tw::app::RegisterServiceInstaller(#Name, &tw_install_##Name);           \
+#define TW_SERVICE_INSTALLER(Name)                                    \
+  static void tw_install_##Name(::tw::app::ServiceContext& ctx);      \
+  static const bool tw_installer_##Name =                             \
+      ::tw::app::RegisterServiceInstaller(#Name, &tw_install_##Name); \
   static void tw_install_##Name([[maybe_unused]] ::tw::app::ServiceContext& ctx)

@@ -1,9 +1,8 @@
 #include "app/session.h"
 
-#include "app/service_installers.h"
-
 #include <iostream>
 
+#include "app/service_installers.h"
 #include "content/tile_loader.h"
 #include "platform/engine/data_dir.h"
 #include "platform/engine/log_sinks.h"

@@ -40,8 +40,8 @@ struct ServiceContext;
 
 struct Session {
   Engine& engine;
-  WindowFrontEnd* window;     // null when headless
-  ServiceContext& services;   // the stand-ins of the outside services and their script commands
+  WindowFrontEnd* window;    // null when headless
+  ServiceContext& services;  // the stand-ins of the outside services and their script commands
 };
 
 // Sets everything up, runs `body`, and writes the store as a normal exit does. Any failure to

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/autoplay_bot.h"
+#include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "scenes/scenes.h"
-#include "bench/bench_support.h"
 
 namespace tw {
 namespace {
@@ -33,9 +33,7 @@ double Micros(Clock::time_point from, Clock::time_point to) {
 // The bot's runs, one after another, for as long as frames are asked for.
 class BotRuns {
  public:
-  BotRuns() : bot_(engine_) {
-    bot_.StartRun();
-  }
+  BotRuns() : bot_(engine_) { bot_.StartRun(); }
 
   // The bot's decision, then the frame; returns the two times in microseconds.
   std::pair<double, double> Frame() {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "app/autoplay_bot.h"
+#include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
-#include "bench/bench_support.h"
 
 namespace tw {
 namespace {

@@ -12,12 +12,12 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
-#include "bench/bench_support.h"
 
 namespace tw {
 namespace {

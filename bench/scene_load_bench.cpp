@@ -10,11 +10,11 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "scenes/scenes.h"
-#include "bench/bench_support.h"
 
 namespace tw {
 namespace {

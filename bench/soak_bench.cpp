@@ -15,13 +15,13 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "run/player_movement.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
-#include "bench/bench_support.h"
 
 namespace tw {
 namespace {

@@ -9,15 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "content/tile_loader.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/window.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "platform/engine/physics.h"
 #include "platform/engine/render.h"
 #include "platform/engine/widgets.h"
 #include "platform/services.h"
-#include "content/tile_loader.h"
-#include "platform/engine/physics.h"
 #include "scenes/scenes.h"
 
 namespace {

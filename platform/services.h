@@ -6,13 +6,13 @@ namespace tw {
 
 class AudioOut;
 class Device;
-class Analytics;     // platform/analytics.h
-class AdNetwork;     // platform/ads.h
-class GamesService;  // platform/games_service.h
-class PushMessaging; // platform/push.h
-class ShareSheet;    // platform/share.h
-class ReviewApi;     // platform/review.h
-class Screen;        // platform/screen.h
+class Analytics;      // platform/analytics.h
+class AdNetwork;      // platform/ads.h
+class GamesService;   // platform/games_service.h
+class PushMessaging;  // platform/push.h
+class ShareSheet;     // platform/share.h
+class ReviewApi;      // platform/review.h
+class Screen;         // platform/screen.h
 
 struct Services {
   AudioOut* audio = nullptr;

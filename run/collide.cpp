@@ -83,7 +83,8 @@ Routine collide::BlastEffect(GameObject* obstacle) {
   if (auto* offer = engine().FindObjectOfType<Respawn>()) offer->cont();
   if (ball) {
     ball->SetActive(false);
-    if (auto* body = ball->GetComponent<RigidBody>()) body->constraints = Constraints::FreezeRotation();
+    if (auto* body = ball->GetComponent<RigidBody>())
+      body->constraints = Constraints::FreezeRotation();
   }
   if (controller) {
     controller->HighScore();

@@ -12,25 +12,25 @@ class PlayerMovement;
 class mechanics : public ComponentBase<mechanics> {
  public:
   // ---- run start, score and camera ----
-  RigidBody* player = nullptr;   // the ball's body
-  GameObject* player2 = nullptr; // shown while the ball is in play; the score advances only then
+  RigidBody* player = nullptr;    // the ball's body
+  GameObject* player2 = nullptr;  // shown while the ball is in play; the score advances only then
   Camera* cam = nullptr;
-  float p = 0, q = 0, r = 0;     // camera z, ball z, their difference
-  float a = 0, b = 0, c = 0;     // camera height, ball height, their difference
-  Text* score = nullptr;         // the running score label
-  float Scr = 0;                 // the running score
-  Text* cointxttotal2 = nullptr; // the five labels that show the diamond balance
+  float p = 0, q = 0, r = 0;      // camera z, ball z, their difference
+  float a = 0, b = 0, c = 0;      // camera height, ball height, their difference
+  Text* score = nullptr;          // the running score label
+  float Scr = 0;                  // the running score
+  Text* cointxttotal2 = nullptr;  // the five labels that show the diamond balance
   Text* gmmoney = nullptr;
   Text* trackmoney = nullptr;
   Text* thememoney = nullptr;
   Text* powerupMoney = nullptr;
   bool isScoreMultiplierActive = false;
   bool isTempSet = false;
-  float temp = 0;           // the plain distance part of the score when the multiplier took hold
-  float NewScore = 0;       // the score without banked bonus during a multiplier period
-  float scoreOffset = 0;    // the bonus of the current multiplier period
-  float newScoreOffset = 0; // the bonus banked from finished multiplier periods
-  GameObject* glass = nullptr;  // the best-score marker on the road
+  float temp = 0;            // the plain distance part of the score when the multiplier took hold
+  float NewScore = 0;        // the score without banked bonus during a multiplier period
+  float scoreOffset = 0;     // the bonus of the current multiplier period
+  float newScoreOffset = 0;  // the bonus banked from finished multiplier periods
+  GameObject* glass = nullptr;        // the best-score marker on the road
   std::vector<Image*> text, tex, te;  // the shops' marks: balls, roads, backgrounds
 
   // ---- results panel ----
@@ -48,16 +48,16 @@ class mechanics : public ComponentBase<mechanics> {
   GameObject* shoppanelball = nullptr;  // its three pages: balls, roads, backgrounds
   GameObject* shopt = nullptr;
   GameObject* themes = nullptr;
-  std::vector<Image*> border;           // the ball page's selection marks, in "mat" order
-  MaterialPtr blue, bluet, black, blackt, red, redt, green, greent, pink, pinkt, fire, firet,
-      ice, icet, neon, neont, metalblue, metalbluet;  // ball surface and trail, per ball
-  GameObject* ball = nullptr;           // carries the ball's MeshRenderer
-  GameObject* trail = nullptr;          // carries the ball's TrailRenderer
+  std::vector<Image*> border;  // the ball page's selection marks, in "mat" order
+  MaterialPtr blue, bluet, black, blackt, red, redt, green, greent, pink, pinkt, fire, firet, ice,
+      icet, neon, neont, metalblue, metalbluet;  // ball surface and trail, per ball
+  GameObject* ball = nullptr;                    // carries the ball's MeshRenderer
+  GameObject* trail = nullptr;                   // carries the ball's TrailRenderer
   MaterialPtr blackroad, whiteroad, blueroad, redroad;
-  GameObject* start = nullptr;          // the start piece of the road, not one of the tiles
-  GameObject* background = nullptr;     // carries the SkyBox
+  GameObject* start = nullptr;       // the start piece of the road, not one of the tiles
+  GameObject* background = nullptr;  // carries the SkyBox
   MaterialPtr bg, bgblack, bgpurple, purpgrad;
-  Text* scr = nullptr;                  // two texts seen against the sky: white on dark skies
+  Text* scr = nullptr;  // two texts seen against the sky: white on dark skies
   Text* dmnds = nullptr;
   void Shop();
   void Shopball();
@@ -95,10 +95,10 @@ class mechanics : public ComponentBase<mechanics> {
   void Reward();
 
   // ---- menus, panels, links and the sound switch (menus/menu_operations.cpp) ----
-  GameObject* panelopt = nullptr;        // the options panel of a run
+  GameObject* panelopt = nullptr;  // the options panel of a run
   GameObject* settings = nullptr;
   GameObject* MoreGamesPanel = nullptr;
-  GameObject* PollywendAD = nullptr;     // the promotion of the sibling game Pollywend
+  GameObject* PollywendAD = nullptr;         // the promotion of the sibling game Pollywend
   PlayerMovement* pausedMovement = nullptr;  // the ball's movement, which the options panel stops
   void Home();
   void PlayStore();
@@ -127,7 +127,6 @@ class mechanics : public ComponentBase<mechanics> {
 
   void nomoneyf();
   void nomoneyClose();
-
 
  private:
   void WriteFirstRunDefaults();

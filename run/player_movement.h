@@ -10,13 +10,13 @@ class PlayerMovement : public ComponentBase<PlayerMovement> {
   static constexpr float kBoostSpeed = 120;
   static constexpr float kGraceSeconds = 2.7f;
 
-  RigidBody* player = nullptr;   // the ball's body, taken from the run controller
-  GameObject* Trail = nullptr;   // moved along with the ball every step
+  RigidBody* player = nullptr;  // the ball's body, taken from the run controller
+  GameObject* Trail = nullptr;  // moved along with the ball every step
   GameObject* SpeedLines = nullptr;
   GameObject* TakeCTRL = nullptr;  // the take-control hint, shown during the grace period
   float Speed = 37;
   bool isBoosted = false;
-  Slider* move = nullptr;        // the steering slider: its value is the ball's x
+  Slider* move = nullptr;  // the steering slider: its value is the ball's x
   GameObject* trail = nullptr;
   GameObject* ball = nullptr;
 

@@ -81,7 +81,8 @@ bool PowerUpManager::CountDown(Timer t) {
 
 void PowerUpManager::Update() {
   if (CountDown({MagnetTime, MagnetTimer, isMagnetOn, MagnetSlider})) EndMagnet();
-  if (CountDown({MultiplierTime, MultiplierTimer, isMultiplierOn, MultiplierSlider})) EndMultiplier();
+  if (CountDown({MultiplierTime, MultiplierTimer, isMultiplierOn, MultiplierSlider}))
+    EndMultiplier();
   if (CountDown({BoostTime, BoostTimer, isBoostOn, BoostSlider})) EndBoost();
 }
 
@@ -113,10 +114,11 @@ void PowerUpManager::EndBoost() {
   if (Boost) Boost->SetActive(false);
   // The ball's movement is found even while the ball is hidden: its component is switched off
   // at a crash, but its boost still has to end.
-  auto* movement = static_cast<PlayerMovement*>(
-      engine().FindComponentByType(typeid(PlayerMovement), true));
+  auto* movement =
+      static_cast<PlayerMovement*>(engine().FindComponentByType(typeid(PlayerMovement), true));
   if (movement) movement->BoostOff();
-  if (auto* ballCollide = static_cast<collide*>(engine().FindComponentByType(typeid(collide), true)))
+  if (auto* ballCollide =
+          static_cast<collide*>(engine().FindComponentByType(typeid(collide), true)))
     if (ballCollide->boostSFXsrc) ballCollide->boostSFXsrc->Stop();
   SetSliderValue(BoostSlider, 1);
   isBoostOn = false;

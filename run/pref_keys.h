@@ -7,18 +7,18 @@
 namespace tw::keys {
 
 // Progress and counters (int)
-inline const std::string kFirstPlay = "firstplay";   // 1 once the first-run defaults are written
-inline const std::string kMoney = "money";           // the diamond balance
-inline const std::string kHighScore = "highscore";   // best final score
-inline const std::string kTotalScore = "totalscore"; // sum of final scores, twice per run
-inline const std::string kPlayCount = "playcount";   // runs started through Restart
-inline const std::string kAd = "ad";                 // game-over counter
-inline const std::string kGems = "gems";             // lifetime diamonds picked up
+inline const std::string kFirstPlay = "firstplay";    // 1 once the first-run defaults are written
+inline const std::string kMoney = "money";            // the diamond balance
+inline const std::string kHighScore = "highscore";    // best final score
+inline const std::string kTotalScore = "totalscore";  // sum of final scores, twice per run
+inline const std::string kPlayCount = "playcount";    // runs started through Restart
+inline const std::string kAd = "ad";                  // game-over counter
+inline const std::string kGems = "gems";              // lifetime diamonds picked up
 
 // Shop selections (int)
-inline const std::string kBall = "mat";         // selected ball, 1 to 9
-inline const std::string kRoad = "rmat";        // selected road, 1 to 4
-inline const std::string kBackground = "bgmat"; // selected background, 1 to 4
+inline const std::string kBall = "mat";          // selected ball, 1 to 9
+inline const std::string kRoad = "rmat";         // selected road, 1 to 4
+inline const std::string kBackground = "bgmat";  // selected background, 1 to 4
 
 // Ball ownership (int, non-zero = owned); "black" is the blue ball's key
 inline const std::string kBallBlue = "black";
@@ -45,14 +45,14 @@ inline const std::string kBoost = "Boost";
 inline const std::string kMultiplier = "Multiplier";
 
 // The free reward's timer
-inline const std::string kRewardWaiting = "bool";   // int: 1 while waiting
-inline const std::string kRewardSeconds = "Seconds"; // float: seconds counted
-inline const std::string kRewardLeft = "Minutes";   // int: whole seconds still to wait
+inline const std::string kRewardWaiting = "bool";     // int: 1 while waiting
+inline const std::string kRewardSeconds = "Seconds";  // float: seconds counted
+inline const std::string kRewardLeft = "Minutes";     // int: whole seconds still to wait
 
 // The doubled power-up chance's timer
-inline const std::string kDoubleRunning = "bool2";    // int: 1 while running
-inline const std::string kDoubleSeconds = "Seconds2"; // float: seconds counted
-inline const std::string kDoubleLeft = "Minutes2";    // int: whole seconds left
+inline const std::string kDoubleRunning = "bool2";     // int: 1 while running
+inline const std::string kDoubleSeconds = "Seconds2";  // float: seconds counted
+inline const std::string kDoubleLeft = "Minutes2";     // int: whole seconds left
 
 // Achievement states (int: 0 locked, 1 reward waiting, 2 collected)
 inline const std::string kAchS50 = "S50";

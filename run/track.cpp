@@ -66,7 +66,8 @@ void RandomGateMovement::Start() {
   delay = engine().RandomFloat(kMinDelay, kMaxDelay);
   Invoke(
       [this] {
-        if (auto* animation = gameObject->GetComponent<PingPongAnimation>()) animation->enabled = true;
+        if (auto* animation = gameObject->GetComponent<PingPongAnimation>())
+          animation->enabled = true;
       },
       delay);
 }

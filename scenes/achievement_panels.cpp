@@ -21,7 +21,7 @@ struct ButtonRow {
 };
 
 constexpr ButtonRow kResultsRow{{110, 1310, 300, 100}, {430, 1310, 220, 100}, {670, 1310, 300, 100},
-                                {384, 1292, 46, 46},  {110, 1416, 300, 12},  38};
+                                {384, 1292, 46, 46},   {110, 1416, 300, 12},  38};
 constexpr ButtonRow kMenuRow{{90, 1480, 300, 100}, {405, 1480, 270, 100}, {690, 1480, 300, 100},
                              {350, 1455, 56, 56},  {90, 1592, 300, 14},   40};
 
@@ -58,7 +58,8 @@ void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i) 
   std::string n = std::to_string(i);
   AddText(e, list, "AchievementTitle" + n, row.title, {80, y, 430, 95}, 38).centered = false;
 
-  Image& gem = AddGlyph(e, list, "AchievementGem" + n, "\u25C6", {520, y + 15, 65, 65}, kDiamondCyan);
+  Image& gem =
+      AddGlyph(e, list, "AchievementGem" + n, "\u25C6", {520, y + 15, 65, 65}, kDiamondCyan);
   AddText(e, gem.gameObject, "AchievementReward" + n, std::to_string(row.reward), {585, y, 150, 95},
           40, kDiamondCyan);
   tracker.Gems.push_back(gem.gameObject);

@@ -17,7 +17,7 @@ struct GameObjects {
   GameObject* manager = nullptr;  // holds the run's controllers
   GameObject* ball = nullptr;
   GameObject* trail = nullptr;
-  GameObject* canvas = nullptr;   // parent of every widget
+  GameObject* canvas = nullptr;  // parent of every widget
   GameObject* resultsPanel = nullptr;
   GameObject* continuePanel = nullptr;
   mechanics* controller = nullptr;

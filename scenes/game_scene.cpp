@@ -22,7 +22,6 @@ namespace {
 constexpr Vec3 kBallStart{0, content::kBallRadius, 10};
 constexpr Vec3 kCameraOffset{0, 5.5f, -9};
 
-
 void BuildWorld(Engine& e, GameObjects& g) {
   GameObject& sky = e.CreateObject("Sky");
   sky.AddComponent<SkyBox>().material = g.palette.sky;
@@ -144,7 +143,11 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
   };
   for (const Bar& bar :
        {Bar{"MagnetSlider", "MAGNET", 230, {0.85f, 0.2f, 0.85f, 1}, &manager.MagnetSlider},
-        Bar{"MultiplierSlider", "SCORE x2", 290, {0.98f, 0.85f, 0.1f, 1}, &manager.MultiplierSlider},
+        Bar{"MultiplierSlider",
+            "SCORE x2",
+            290,
+            {0.98f, 0.85f, 0.1f, 1},
+            &manager.MultiplierSlider},
         Bar{"BoostSlider", "BOOST", 350, {0.35f, 0.95f, 0.35f, 1}, &manager.BoostSlider}}) {
     Slider& s = AddSlider(e, g.canvas, bar.name, {60, bar.y, 360, 30}, 0, 1, 1, bar.color);
     s.interactable = false;
@@ -160,8 +163,8 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
 void BuildHud(Engine& e, GameObjects& g) {
   Text& score = AddText(e, g.canvas, "Score", "0", {340, 60, 400, 130}, 110);
   g.controller->score = &score;
-  Text& runDiamonds = AddText(e, g.canvas, "RunDiamonds", "0", {800, 70, 220, 80}, 60,
-                              kDiamondCyan);
+  Text& runDiamonds =
+      AddText(e, g.canvas, "RunDiamonds", "0", {800, 70, 220, 80}, 60, kDiamondCyan);
   g.contacts->cointxt = &runDiamonds;
 
   Slider& steer = AddSlider(e, g.canvas, "Steering", {90, 1700, 900, 90}, content::kSteerMin,
@@ -178,7 +181,8 @@ void BuildHud(Engine& e, GameObjects& g) {
 }
 
 void BuildNoMoneyPanel(Engine& e, GameObjects& g) {
-  Image& panel = AddPanel(e, g.canvas, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.95f});
+  Image& panel =
+      AddPanel(e, g.canvas, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.95f});
   AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", {160, 760, 760, 100}, 60);
   mechanics* controller = g.controller;
   AddButton(e, panel.gameObject, "NoMoneyClose", "OK", {390, 940, 300, 120},
@@ -188,15 +192,19 @@ void BuildNoMoneyPanel(Engine& e, GameObjects& g) {
 }
 
 void BuildContinuePanel(Engine& e, GameObjects& g) {
-  Image& panel = AddPanel(e, g.canvas, "ContinuePanel", {90, 520, 900, 760}, {0.08f, 0.1f, 0.18f, 0.92f});
+  Image& panel =
+      AddPanel(e, g.canvas, "ContinuePanel", {90, 520, 900, 760}, {0.08f, 0.1f, 0.18f, 0.92f});
   GameObject* p = panel.gameObject;
   AddText(e, p, "ContinueTitle", "CONTINUE?", {140, 570, 800, 120}, 90);
   Respawn* revive = g.revive;
-  AddButton(e, p, "Continue200", "200  DIAMONDS", {190, 760, 700, 150}, [revive] { revive->Cont200(); },
-            kGoGreen);
-  AddButton(e, p, "ContinueAd", "WATCH AD", {190, 935, 700, 140}, ShowRewardedAd, {0.98f, 0.72f, 0.15f, 1});
-  AddButton(e, p, "NoThanks", "NO THANKS", {290, 1100, 500, 120}, [revive] { revive->Decline(); },
-            kQuietGrey);
+  AddButton(
+      e, p, "Continue200", "200  DIAMONDS", {190, 760, 700, 150}, [revive] { revive->Cont200(); },
+      kGoGreen);
+  AddButton(e, p, "ContinueAd", "WATCH AD", {190, 935, 700, 140}, ShowRewardedAd,
+            {0.98f, 0.72f, 0.15f, 1});
+  AddButton(
+      e, p, "NoThanks", "NO THANKS", {290, 1100, 500, 120}, [revive] { revive->Decline(); },
+      kQuietGrey);
   p->SetActive(false);
   g.revive->continueads = p;
   g.continuePanel = p;
@@ -205,24 +213,26 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
 void BuildResultsPanel(Engine& e, GameObjects& g) {
   // From the top: the run's numbers, the doubling offer, play again, then the smaller rows
   // (share and home, achievements, shop) that the other panels' builders add at y 1170 to 1580.
-  Image& panel = AddPanel(e, g.canvas, "ResultsPanel", {60, 280, 960, 1400}, {0.08f, 0.1f, 0.18f, 0.92f});
+  Image& panel =
+      AddPanel(e, g.canvas, "ResultsPanel", {60, 280, 960, 1400}, {0.08f, 0.1f, 0.18f, 0.92f});
   GameObject* p = panel.gameObject;
   AddText(e, p, "GameOverTitle", "GAME OVER", {110, 310, 860, 120}, 100);
-  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", {800, 300, 190, 60}, 40,
-                                         kDiamondCyan);
+  g.controller->cointxttotal2 =
+      &AddText(e, p, "BalanceTotal", "0", {800, 300, 190, 60}, 40, kDiamondCyan);
   g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", {110, 450, 860, 100}, 70);
   g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", {110, 550, 860, 90}, 60);
   AddText(e, p, "RunDiamondsLabel", "DIAMONDS", {140, 660, 400, 80}, 48);
-  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", {540, 660, 400, 80}, 56,
-                                  kDiamondCyan);
+  g.contacts->cointxtf =
+      &AddText(e, p, "RunDiamondsFinal", "0", {540, 660, 400, 80}, 56, kDiamondCyan);
   AddText(e, p, "BalanceLabel", "BALANCE", {140, 740, 400, 80}, 48);
-  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 740, 400, 80}, 56,
-                                      kDiamondCyan);
+  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 740, 400, 80}, 56, kDiamondCyan);
   mechanics* controller = g.controller;
-  AddButton(e, p, "RestartButton", "PLAY AGAIN", {190, 990, 700, 150},
-            [controller] { controller->Restart(); }, kGoGreen);
-  AddButton(e, p, "HomeButton", "HOME", {400, 1170, 280, 110},
-            [&e] { e.LoadScene(kMainMenu); }, kQuietGrey);
+  AddButton(
+      e, p, "RestartButton", "PLAY AGAIN", {190, 990, 700, 150},
+      [controller] { controller->Restart(); }, kGoGreen);
+  AddButton(
+      e, p, "HomeButton", "HOME", {400, 1170, 280, 110}, [&e] { e.LoadScene(kMainMenu); },
+      kQuietGrey);
   p->SetActive(false);
   g.contacts->panel = p;
   g.resultsPanel = p;

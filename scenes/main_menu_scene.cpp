@@ -33,11 +33,11 @@ void BuildMainMenuScene(Engine& e) {
   GameObject& canvas = e.CreateObject("Canvas");
   AddText(e, &canvas, "Title", "TARNWICK", {90, 260, 900, 200}, 150, {1, 1, 1, 1});
   AddText(e, &canvas, "Tagline", "roll on, forever", {190, 460, 700, 80}, 56, {1, 1, 1, 0.8f});
-  controller.cointxttotal2 = &AddText(e, &canvas, "Balance", "0", {740, 60, 300, 90}, 64,
-                                      kDiamondCyan);
+  controller.cointxttotal2 =
+      &AddText(e, &canvas, "Balance", "0", {740, 60, 300, 90}, 64, kDiamondCyan);
   mechanics* c = &controller;
-  AddButton(e, &canvas, "PlayButton", "PLAY", {240, 820, 600, 220}, [c] { c->Restart(); },
-            kGoGreen);
+  AddButton(
+      e, &canvas, "PlayButton", "PLAY", {240, 820, 600, 220}, [c] { c->Restart(); }, kGoGreen);
   BuildMainMenuEconomy(e, {&canvas, c, &ball, &road, &sky});
   BuildMainMenuServices(e, &canvas);
   BuildMainMenuPanels(e, &canvas, c);

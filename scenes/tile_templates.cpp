@@ -23,8 +23,8 @@ GameObject& AddBox(Engine& e, GameObject& parent, const std::string& name, const
 }
 
 // A pickup's visible, touchable part: a trigger volume that spins.
-GameObject& AddPickup(Engine& e, GameObject* parent, const std::string& name, const std::string& tag,
-                      const MaterialPtr& material, MeshKind kind) {
+GameObject& AddPickup(Engine& e, GameObject* parent, const std::string& name,
+                      const std::string& tag, const MaterialPtr& material, MeshKind kind) {
   GameObject& o = e.CreateTemplate(name, parent);
   o.tag = tag;
   auto& collider = o.AddComponent<SphereCollider>();
@@ -104,7 +104,8 @@ std::vector<GameObject*> BuildTileTemplates(Engine& e, const content::TileSet& t
     GameObject& tile = e.CreateTemplate("Tile " + std::to_string(i) + " " + layout.name);
     AddBox(e, tile, "Road", layout.road, palette.road, "");
     for (size_t k = 0; k < layout.obstacles.size(); ++k)
-      AddBox(e, tile, "Obstacle " + std::to_string(k), layout.obstacles[k], palette.obstacle, "Enemy");
+      AddBox(e, tile, "Obstacle " + std::to_string(k), layout.obstacles[k], palette.obstacle,
+             "Enemy");
     AddCubeSets(e, tile, layout, palette);
     AddGates(e, tile, layout, palette);
     AddDiamonds(e, tile, layout, palette);

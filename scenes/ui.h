@@ -10,9 +10,9 @@ namespace tw::scenes {
 inline constexpr float kCanvasWidth = 1080, kCanvasHeight = 1920;
 
 // The colours every panel shares, so that a button means the same everywhere.
-inline constexpr Color kQuietGrey{0.45f, 0.45f, 0.5f, 1};   // close, home, decline
-inline constexpr Color kGoGreen{0.2f, 0.75f, 0.45f, 1};     // play, buy, continue
-inline constexpr Color kAdGold{0.98f, 0.72f, 0.15f, 1};     // watch an ad
+inline constexpr Color kQuietGrey{0.45f, 0.45f, 0.5f, 1};     // close, home, decline
+inline constexpr Color kGoGreen{0.2f, 0.75f, 0.45f, 1};       // play, buy, continue
+inline constexpr Color kAdGold{0.98f, 0.72f, 0.15f, 1};       // watch an ad
 inline constexpr Color kDiamondCyan{0.35f, 0.95f, 0.95f, 1};  // diamond counts
 
 Text& AddText(Engine& e, GameObject* parent, const std::string& name, const std::string& text,

@@ -6,7 +6,8 @@
 namespace tw::events {
 
 void Send(const Event& event) {
-  if (Analytics* analytics = services().analytics) analytics->LogEvent(event.name, event.parameter, 1);
+  if (Analytics* analytics = services().analytics)
+    analytics->LogEvent(event.name, event.parameter, 1);
 }
 
 }  // namespace tw::events

@@ -288,11 +288,21 @@ void Engine::ResumeRoutines(bool endOfFrame) {
     auto& p = r.handle.promise();
     bool ready = false;
     switch (p.wait) {
-      case WaitKind::Seconds: ready = !endOfFrame && time_ + kTimeTolerance >= p.resumeAt; break;
-      case WaitKind::NextFrame: ready = !endOfFrame && frameCount_ > p.frameRequested; break;
-      case WaitKind::EndOfFrame: ready = endOfFrame; break;
-      case WaitKind::Until: ready = !endOfFrame && p.condition(); break;
-      case WaitKind::None: ready = !endOfFrame; break;
+      case WaitKind::Seconds:
+        ready = !endOfFrame && time_ + kTimeTolerance >= p.resumeAt;
+        break;
+      case WaitKind::NextFrame:
+        ready = !endOfFrame && frameCount_ > p.frameRequested;
+        break;
+      case WaitKind::EndOfFrame:
+        ready = endOfFrame;
+        break;
+      case WaitKind::Until:
+        ready = !endOfFrame && p.condition();
+        break;
+      case WaitKind::None:
+        ready = !endOfFrame;
+        break;
     }
     if (!ready) continue;
     Routine::Handle h = r.handle;  // the vector may grow while it runs

@@ -87,7 +87,7 @@ class Engine {
   Component* FindComponentByType(std::type_index type, bool includeInactive) const;
   GameObject* FindWithTag(const std::string& tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
-  GameObject* Find(const std::string& name) const;  // active objects only
+  GameObject* Find(const std::string& name) const;     // active objects only
   GameObject* FindAny(const std::string& name) const;  // active or not
   // Every live, non-template object (drawing, physics, scripts).
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }

@@ -1,10 +1,11 @@
 #include "platform/engine/log_sinks.h"
-#include "platform/engine/local_time.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#include "platform/engine/local_time.h"
 
 namespace tw {
 

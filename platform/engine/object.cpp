@@ -25,7 +25,8 @@ void Component::Invoke(std::function<void()> call, double delaySeconds) {
   StartRoutine(DelayedCall(std::move(call), delaySeconds));
 }
 
-GameObject::GameObject(Engine& engine, std::string name) : name(std::move(name)), engine_(&engine) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : name(std::move(name)), engine_(&engine) {}
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)

@@ -92,7 +92,9 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
   void SetParent(GameObject* parent, bool keepWorldPosition = false);
-  GameObject* Child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  GameObject* Child(size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+  }
   GameObject* FindChild(const std::string& childName) const;
 
   Vec3 position() const;  // world position

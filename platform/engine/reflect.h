@@ -34,8 +34,7 @@ std::string Quote(const std::string& text);
 std::string FormatComponentRef(const Component* c);  // shown / hidden by the component's object
 
 template <class T>
-  requires std::is_base_of_v<Component, T>
-std::string FormatValue(const T* c) {
+requires std::is_base_of_v<Component, T> std::string FormatValue(const T* c) {
   return FormatComponentRef(c);
 }
 template <class T>
@@ -97,11 +96,16 @@ P RemapPointer(P p, const ObjectMap& map);
 template <class Arg>
 std::optional<std::decay_t<Arg>> ParseArg(const std::string& s) {
   using A = std::decay_t<Arg>;
-  if constexpr (std::is_same_v<A, int>) return ParseInt(s);
-  else if constexpr (std::is_same_v<A, float>) return ParseFloat(s);
-  else if constexpr (std::is_same_v<A, bool>) return ParseBool(s);
-  else if constexpr (std::is_same_v<A, std::string>) return s;
-  else static_assert(sizeof(A) == 0, "unsupported argument type");
+  if constexpr (std::is_same_v<A, int>)
+    return ParseInt(s);
+  else if constexpr (std::is_same_v<A, float>)
+    return ParseFloat(s);
+  else if constexpr (std::is_same_v<A, bool>)
+    return ParseBool(s);
+  else if constexpr (std::is_same_v<A, std::string>)
+    return s;
+  else
+    static_assert(sizeof(A) == 0, "unsupported argument type");
 }
 }  // namespace detail
 
@@ -129,8 +133,7 @@ class Reflector {
         return std::nullopt;
       };
     }
-    if constexpr (std::is_pointer_v<T> &&
-                  std::is_base_of_v<Component, std::remove_pointer_t<T>>) {
+    if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Component, std::remove_pointer_t<T>>) {
       f.referenced = [member](Component& c) -> Component* { return static_cast<C&>(c).*member; };
     }
     if constexpr (std::is_pointer_v<T>) {
@@ -153,7 +156,8 @@ class Reflector {
   Reflector& op(const std::string& name, R (C::*fn)(Args...)) {
     OpInfo o;
     o.arity = sizeof...(Args);
-    o.call = [fn](Component& c, const std::vector<std::string>& args) -> std::optional<std::string> {
+    o.call = [fn](Component& c,
+                  const std::vector<std::string>& args) -> std::optional<std::string> {
       return Invoke(static_cast<C&>(c), fn, args, std::index_sequence_for<Args...>{});
     };
     info_.ops[name] = std::move(o);
@@ -167,8 +171,9 @@ class Reflector {
                                            std::index_sequence<I...>) {
     [[maybe_unused]] auto parsed = std::make_tuple(detail::ParseArg<Args>(args[I])...);
     std::optional<std::string> error;
-    ((std::get<I>(parsed) ? void() : void(error = "argument " + std::to_string(I + 1) + " \"" +
-                                                   args[I] + "\" has the wrong type")),
+    ((std::get<I>(parsed) ? void()
+                          : void(error = "argument " + std::to_string(I + 1) + " \"" + args[I] +
+                                         "\" has the wrong type")),
      ...);
     if (error) return error;
     (c.*fn)(*std::get<I>(parsed)...);
@@ -187,24 +192,24 @@ void RemapFields(C& c, const ObjectMap& map) {
 
 }  // namespace tw
 
-#define TW_REFLECT(Type)                                                           \
-  static void tw_reflect_##Type(::tw::Reflector<Type>& t);                         \
-  static const bool tw_reflected_##Type = [] {                                     \
-    ::tw::Reflector<Type> r(::tw::TypeRegistry::Get().Add(#Type, typeid(Type)));   \
-    tw_reflect_##Type(r);                                                          \
-    return true;                                                                   \
-  }();                                                                             \
+#define TW_REFLECT(Type)                                                         \
+  static void tw_reflect_##Type(::tw::Reflector<Type>& t);                       \
+  static const bool tw_reflected_##Type = [] {                                   \
+    ::tw::Reflector<Type> r(::tw::TypeRegistry::Get().Add(#Type, typeid(Type))); \
+    tw_reflect_##Type(r);                                                        \
+    return true;                                                                 \
+  }();                                                                           \
   static void tw_reflect_##Type([[maybe_unused]] ::tw::Reflector<Type>& t)
 
 // More fields and operations of a type whose members are defined in several files (the run
 // controller carries the shops, the menus and the doubling offer): one block per file.
 //
 //   TW_REFLECT_PART(mechanics, shop) { t.op("Shopball", &mechanics::Shopball); }
-#define TW_REFLECT_PART(Type, Part)                                                \
-  static void tw_reflect_##Type##_##Part(::tw::Reflector<Type>& t);                \
-  static const bool tw_reflected_##Type##_##Part = [] {                            \
-    ::tw::Reflector<Type> r(::tw::TypeRegistry::Get().Add(#Type, typeid(Type)));   \
-    tw_reflect_##Type##_##Part(r);                                                 \
-    return true;                                                                   \
-  }();                                                                             \
+#define TW_REFLECT_PART(Type, Part)                                              \
+  static void tw_reflect_##Type##_##Part(::tw::Reflector<Type>& t);              \
+  static const bool tw_reflected_##Type##_##Part = [] {                          \
+    ::tw::Reflector<Type> r(::tw::TypeRegistry::Get().Add(#Type, typeid(Type))); \
+    tw_reflect_##Type##_##Part(r);                                               \
+    return true;                                                                 \
+  }();                                                                           \
   static void tw_reflect_##Type##_##Part([[maybe_unused]] ::tw::Reflector<Type>& t)

@@ -14,7 +14,7 @@ struct Material {
   std::string name;
   Color color;
   bool lit = true;
-  Color gradientTop;          // sky box materials: colour at the top of the sky
+  Color gradientTop;  // sky box materials: colour at the top of the sky
   bool isGradient = false;
 };
 using MaterialPtr = std::shared_ptr<Material>;

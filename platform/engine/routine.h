@@ -18,9 +18,9 @@ class Routine {
   struct promise_type {
     Component* owner = nullptr;
     WaitKind wait = WaitKind::None;
-    double resumeAt = 0;                // game time, for WaitKind::Seconds
-    long long frameRequested = 0;       // frame number at suspension, for NextFrame
-    std::function<bool()> condition;    // for WaitKind::Until
+    double resumeAt = 0;              // game time, for WaitKind::Seconds
+    long long frameRequested = 0;     // frame number at suspension, for NextFrame
+    std::function<bool()> condition;  // for WaitKind::Until
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/engine/local_time.h"
+#include "platform/log.h"
 
 // Durability. The file is in WAL mode with synchronous=NORMAL. A commit appends the transaction to
 // the -wal file with write() before COMMIT returns, so once Flush() returns the frame is in the

@@ -61,7 +61,8 @@ class Slider : public WidgetBase<Slider> {
   float minValue = 0, maxValue = 1;
   float value = 0;
   bool interactable = true;
-  bool steeringControl = false;  // the run's steering slider: the window also steers it by drag and keys
+  bool steeringControl =
+      false;  // the run's steering slider: the window also steers it by drag and keys
   Color fillColor{0.95f, 0.75f, 0.2f, 1};
   std::function<void(float)> onValueChanged;  // the binding made in the scene
 

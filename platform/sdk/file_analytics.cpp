@@ -15,7 +15,8 @@ void FileAnalytics::LogEvent(const std::string& name, const std::string& paramet
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-  nlohmann::json line = {{"time", stamp}, {"name", name}, {"parameter", parameter}, {"value", value}};
+  nlohmann::json line = {
+      {"time", stamp}, {"name", name}, {"parameter", parameter}, {"value", value}};
   out_ << line.dump() << '\n';
   out_.flush();
 }

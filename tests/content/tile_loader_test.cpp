@@ -1,9 +1,9 @@
-#include <cctype>
 #include "content/tile_loader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -114,10 +114,12 @@ const BadCase kBadCases[] = {
      R"(bad.json: layout 1 "gates": road: must span x from -5 to 5 and z from 0 to 60, with its top at y = 0)"},
 };
 
-// Test names from the cases' descriptions: "obstacle past the tile's end" -> obstacle_past_the_tile_s_end.
+// Test names from the cases' descriptions: "obstacle past the tile's end" ->
+// obstacle_past_the_tile_s_end.
 std::string CaseName(const ::testing::TestParamInfo<BadCase>& info) {
   std::string name;
-  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  for (const char* c = info.param.what; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return name;
 }
 

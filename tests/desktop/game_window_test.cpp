@@ -77,17 +77,22 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
                            "load \"Game\"\n"
                            "frames 30\n"
                            "steer -2.5\n"
-                           "screenshot \"" << (dir_ / "run.png").string() << "\"\n"
+                           "screenshot \""
+                        << (dir_ / "run.png").string()
+                        << "\"\n"
                            "seconds 4.5\n"
                            "get Respawn.continueads\n"
                            "call Respawn.Decline\n"
                            "frames 3\n"
-                           "screenshot \"" << (dir_ / "results.png").string() << "\"\n"
+                           "screenshot \""
+                        << (dir_ / "results.png").string()
+                        << "\"\n"
                            "pref get highscore\n";
   int status = 0;
-  std::string out = RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
-                            (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
-                        &status);
+  std::string out =
+      RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
+                     (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
+                 &status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Respawn.continueads = shown"), std::string::npos) << out;
 
