@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/desktop/quiet_alsa.h"
 #include "platform/log.h"
 
 namespace tw::desktop {
@@ -59,7 +60,7 @@ std::vector<float> Hit(int rate) {
   Noise noise;
   return Render(len, rate, [len, &noise](float t) mutable {
     float thud = Glide(t, 110, 45, len) * Decay(t, 14);
-    return (0.7f * thud + 0.25f * noise.Next() * Decay(t, 40)) * Edges(t, len);
+    return (0.56f * thud + 0.2f * noise.Next() * Decay(t, 40)) * Edges(t, len);
   });
 }
 
@@ -69,7 +70,7 @@ std::vector<float> Pop(int rate) {
   float smooth = 0;
   return Render(len, rate, [len, &noise, smooth](float t) mutable {
     smooth += 0.35f * (noise.Next() - smooth);  // a low-passed crunch
-    return (0.8f * smooth * Decay(t, 9) + 0.3f * Glide(t, 70, 35, len) * Decay(t, 8)) *
+    return (0.64f * smooth * Decay(t, 9) + 0.24f * Glide(t, 70, 35, len) * Decay(t, 8)) *
            Edges(t, len);
   });
 }
@@ -173,6 +174,15 @@ std::vector<uint8_t> WavFile(const std::vector<int16_t>& samples, int rate) {
   return b;
 }
 
+// Scales a clip down when its loudest sample passes the limit, so no clip ever clips at full
+// volume, whatever its recipe.
+void KeepBelowPeakLimit(std::vector<float>& wave) {
+  float peak = 0;
+  for (float v : wave) peak = std::max(peak, std::abs(v));
+  if (peak <= kPeakLimit) return;
+  for (float& v : wave) v *= kPeakLimit / peak;
+}
+
 int ToMixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
@@ -181,6 +191,7 @@ int ToMixVolume(float volume) {
 
 std::vector<int16_t> SynthesizeClip(const std::string& name, int sampleRate) {
   std::vector<float> wave = Synthesize(name, sampleRate);
+  KeepBelowPeakLimit(wave);
   std::vector<int16_t> out(wave.size());
   for (size_t i = 0; i < wave.size(); ++i)
     out[i] = static_cast<int16_t>(std::lround(std::clamp(wave[i], -1.0f, 1.0f) * 32767));
@@ -188,6 +199,7 @@ std::vector<int16_t> SynthesizeClip(const std::string& name, int sampleRate) {
 }
 
 AudioMixer::AudioMixer() {
+  SilenceAlsaErrorPrinting();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::Info(std::string("no sound: ") + SDL_GetError());
     return;

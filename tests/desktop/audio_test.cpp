@@ -1,6 +1,7 @@
 // Synthesised clips and the mixer that plays them.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/desktop/audio_mixer.h"
+#include "run/collide.h"
 
 namespace tw::desktop {
 namespace {
@@ -27,6 +29,9 @@ int Peak(const std::vector<int16_t>& s) {
   return peak;
 }
 
+// -1 dBFS in 16-bit sample values: the loudest a sound may reach with the mix at its loudest.
+const double kMinusOneDbfs = 32768 * std::pow(10.0, -1.0 / 20);
+
 struct ClipCase {
   const char* name;
   double minSeconds, maxSeconds;
@@ -41,7 +46,7 @@ TEST_P(ClipTest, IsAudibleUnclippedAndOfItsLength) {
   EXPECT_GE(seconds, c.minSeconds);
   EXPECT_LE(seconds, c.maxSeconds);
   EXPECT_GT(Peak(s), 3000) << "too quiet to hear";
-  EXPECT_LT(Peak(s), 32767) << "clipped";
+  EXPECT_LE(Peak(s), kMinusOneDbfs) << "louder than -1 dBFS at full volume";
   // Every clip starts and ends near silence, so neither a one-shot nor a loop clicks.
   EXPECT_LT(std::abs(int(s.front())), 1500);
   EXPECT_LT(std::abs(int(s.back())), 1500);
@@ -56,6 +61,20 @@ INSTANTIATE_TEST_SUITE_P(GameClips, ClipTest,
                                            ClipCase{"music", 2.0, 20.0},
                                            ClipCase{"someNewSound", 0.03, 0.3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A crash plays the pop at full volume and the hit at its own volume in the same frame: the
+// mixer adds them, and the sum must not clip either.
+TEST(ClipShapeTest, TheCrashsTwoSoundsTogetherStayBelowMinusOneDbfs) {
+  std::vector<int16_t> pop = SynthesizeClip("pop", kAudioSampleRate);
+  std::vector<int16_t> hit = SynthesizeClip("hitSFX", kAudioSampleRate);
+  double peak = 0;
+  for (size_t i = 0; i < std::max(pop.size(), hit.size()); ++i) {
+    double sum =
+        (i < pop.size() ? pop[i] : 0) + (i < hit.size() ? collide::kHitVolume * hit[i] : 0);
+    peak = std::max(peak, std::abs(sum));
+  }
+  EXPECT_LE(peak, kMinusOneDbfs);
+}
 
 TEST(ClipShapeTest, SweepsGoTheirWayAndTheCoinIsBrighterThanTheBuzz) {
   auto firstVsLastHalf = [](const std::string& name) {
@@ -134,6 +153,20 @@ TEST(SilentMixerTest, WorksWithoutADevice) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Looking for a device through ALSA on a machine without a sound card: what reaches the
+// terminal is the game's own "no sound" line, none of ALSA's "ALSA lib ..." errors. (Where a card
+// exists ALSA has nothing to complain about, and the check holds as well.)
+TEST(SilentMixerTest, AlsaPrintsNothingOfItsOwn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        AudioMixer mixer;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("ALSA lib")));
 }
 
 }  // namespace
