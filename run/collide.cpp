@@ -72,7 +72,7 @@ void collide::OnCollisionEnter(GameObject& other) {
 
 // The crash pause; the routine belongs to this component, whose object stays active until the
 // pause is over.
-Routine collide::BlastEffect(GameObject* obstacle) {
+Routine collide::BlastEffect(Handle<GameObject> obstacle) {
   co_await wait_seconds{kCrashPause};
   if (CanCont != 0) {
     GameOver();
@@ -92,7 +92,7 @@ Routine collide::BlastEffect(GameObject* obstacle) {
   }
   if (cointxtf) cointxtf->text = Number(money);
   if (cointxttotal) cointxttotal->text = Number(prefs().GetInt(keys::kMoney));
-  if (obstacle) obstacle->SetActive(false);
+  if (GameObject* hit = obstacle.get()) hit->SetActive(false);
   ++CanCont;
 }
 

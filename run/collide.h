@@ -27,7 +27,8 @@ class collide : public ComponentBase<collide> {
   void OnCollisionEnter(GameObject& other) override;
   void OnTriggerEnter(GameObject& other) override;
 
-  Routine BlastEffect(GameObject* obstacle);
+  // The obstacle is held by a handle: the track may remove its tile during the pause.
+  Routine BlastEffect(Handle<GameObject> obstacle);
   void CollectedDiamond(GameObject& diamond);
   void GameOver();
   void ReviveStable();

@@ -407,6 +407,7 @@ void Engine::DestroyNow(GameObject& o) {
     list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
   }
   o.pendingDestroy = true;
+  o.MarkDestroyed();
 }
 
 void Engine::DestroyPending() {

@@ -28,6 +28,18 @@ void Component::Invoke(std::function<void()> call, double delaySeconds) {
 GameObject::GameObject(Engine& engine, std::string name)
     : name(std::move(name)), engine_(&engine) {}
 
+GameObject::~GameObject() { MarkDestroyed(); }
+
+std::shared_ptr<const bool> GameObject::AliveFlag() {
+  if (!alive_) alive_ = std::make_shared<bool>(!destroyed_);
+  return alive_;
+}
+
+void GameObject::MarkDestroyed() {
+  destroyed_ = true;
+  if (alive_) *alive_ = false;
+}
+
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)
     if (!o->active_) return false;

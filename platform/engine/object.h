@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +81,7 @@ class GameObject {
   Transform transform;
 
   GameObject(Engine& engine, std::string name);
+  ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
@@ -124,15 +126,55 @@ class GameObject {
 
   void AttachComponent(std::unique_ptr<Component> c);
 
+  // Shared with the handles to this object; reads false once the object is destroyed. Made on
+  // the first request, so objects that no handle refers to cost nothing.
+  std::shared_ptr<const bool> AliveFlag();
+
  private:
   friend class Engine;
   void PropagateActivation(bool wasActive);
+  void MarkDestroyed();
+
+  bool destroyed_ = false;
+  std::shared_ptr<bool> alive_;
 
   Engine* engine_;
   bool active_ = true;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A reference to an object, or to a component of one, that may be kept across a wait (a
+// routine's local, a delayed call's target): it reads as none once its object is destroyed,
+// where a plain pointer would point at freed memory.
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(T* target) : target_(target) {  // NOLINT: implicit, so that a pointer converts
+    if (GameObject* owner = OwnerOf(target)) {
+      alive_ = owner->AliveFlag();
+    } else {
+      target_ = nullptr;
+    }
+  }
+  T* get() const { return alive_ && *alive_ ? target_ : nullptr; }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const { return get(); }
+
+ private:
+  static GameObject* OwnerOf(T* target) {
+    if (!target) return nullptr;
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+      return const_cast<GameObject*>(target);
+    } else {
+      return target->gameObject;
+    }
+  }
+
+  T* target_ = nullptr;
+  std::shared_ptr<const bool> alive_;
 };
 
 template <class T>

@@ -2,12 +2,12 @@
 // blocked way that names the layout, the draw and the place.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 
 namespace tw {
@@ -15,21 +15,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct CommandResult {
-  int status = -1;
-  std::string output;  // standard output and error together
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using testing::CommandResult;
+using testing::RunCommand;
 
 // An easy opener first, so that the blocked layout is not the first one.
 std::string TileFile(const std::string& blockedLayout) {

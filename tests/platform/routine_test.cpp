@@ -243,5 +243,62 @@ TEST(RoutineTest, InvokeIsCancelledWhenTheOwnerIsHidden) {
   EXPECT_EQ(calls, 0);
 }
 
+// What a routine sees through its handles after waiting: the object, or none once destroyed.
+struct Seen {
+  bool done = false;
+  GameObject* object = nullptr;
+  Host* component = nullptr;
+};
+
+Routine HoldAcrossWait(Handle<GameObject> object, Handle<Host> component, Seen* seen) {
+  co_await wait_seconds{0.5};
+  seen->object = object.get();
+  seen->component = component.get();
+  seen->done = true;
+}
+
+TEST(HandleTest, ReadsAsNoneOnceItsObjectIsDestroyedDuringTheWait) {
+  struct Case {
+    const char* what;
+    bool destroy;
+    int destroyAfterFrames;
+  };
+  const Case cases[] = {{"kept", false, 0},
+                        {"destroyed in the first frame", true, 1},
+                        {"destroyed in the frame before the wait ends", true, 48}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    GameObject& target = w.engine.CreateObject("Obstacle");
+    Host& targetHost = target.AddComponent<Host>();
+    Seen seen;
+    w.host.StartRoutine(HoldAcrossWait(&target, &targetHost, &seen));
+    w.Frames(c.destroyAfterFrames);
+    if (c.destroy) w.engine.Destroy(target);
+    w.Frames(60);
+    ASSERT_TRUE(seen.done);
+    EXPECT_EQ(seen.object, c.destroy ? nullptr : &target);
+    EXPECT_EQ(seen.component, c.destroy ? nullptr : &targetHost);
+  }
+}
+
+TEST(HandleTest, ObjectsDestroyedWithTheirParentOrASceneLoadReadAsNone) {
+  World w;
+  w.engine.RegisterScene("Next", [](Engine&) {});
+  GameObject& tile = w.engine.CreateObject("Tile");
+  GameObject& child = w.engine.CreateObject("Cube", &tile);
+  GameObject& templ = w.engine.CreateTemplate("Template");
+  Handle<GameObject> viaParent(&child), viaTemplate(&templ), empty;
+  EXPECT_EQ(viaParent.get(), &child);
+  EXPECT_FALSE(empty);
+  w.engine.Destroy(tile);
+  EXPECT_EQ(viaParent.get(), &child) << "destroying waits for the end of the frame";
+  w.Frames(1);
+  EXPECT_FALSE(viaParent);
+  EXPECT_TRUE(viaTemplate);
+  w.engine.LoadSceneNow("Next");
+  EXPECT_FALSE(viaTemplate);
+}
+
 }  // namespace
 }  // namespace tw
