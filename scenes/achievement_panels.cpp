@@ -41,13 +41,15 @@ Image& AddGlyph(Engine& e, GameObject* parent, const std::string& name, const ch
   return image;
 }
 
-void BuildPopUp(Engine& e, GameObject& canvas, Achievements& tracker) {
-  Image& panel = AddPanel(e, &canvas, "AchievementPopUp", {90, 150, 900, 250}, kPanelColor);
+// A banner along the bottom of the screen, below the results panel and the menu's buttons, so
+// that it hides neither the results' title nor anything the player may want to press.
+void BuildPopUp(Engine& e, GameObject& layer, Achievements& tracker) {
+  Image& panel = AddPanel(e, &layer, "AchievementPopUp", {60, 1700, 960, 200}, kPanelColor);
   GameObject* p = panel.gameObject;
-  AddText(e, p, "PopUpTitle", "ACHIEVEMENT UNLOCKED", {120, 165, 700, 70}, 46, kGold);
-  tracker.AchievementName = &AddText(e, p, "AchievementName", "", {120, 245, 700, 80}, 40);
+  AddText(e, p, "PopUpTitle", "ACHIEVEMENT UNLOCKED", {100, 1715, 740, 70}, 46, kGold);
+  tracker.AchievementName = &AddText(e, p, "AchievementName", "", {100, 1795, 740, 80}, 40);
   AddButton(
-      e, p, "PopUpOk", "OK", {840, 200, 120, 120}, [p] { p->SetActive(false); }, kQuietGrey);
+      e, p, "PopUpOk", "OK", {870, 1740, 120, 120}, [p] { p->SetActive(false); }, kQuietGrey);
   p->SetActive(false);
   tracker.PopUp = p;
 }
@@ -78,8 +80,8 @@ void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i) 
   tracker.Collect.push_back(&button);
 }
 
-void BuildList(Engine& e, GameObject& canvas, Achievements& tracker, LeaderboardVavaz& bridge) {
-  Image& panel = AddPanel(e, &canvas, "AchievementsPanel", {40, 110, 1000, 1690}, kPanelColor);
+void BuildList(Engine& e, GameObject& layer, Achievements& tracker, LeaderboardVavaz& bridge) {
+  Image& panel = AddPanel(e, &layer, "AchievementsPanel", {40, 110, 1000, 1690}, kPanelColor);
   GameObject* p = panel.gameObject;
   AddText(e, p, "AchievementsTitle", "ACHIEVEMENTS", {80, 140, 920, 110}, 80);
   tracker.AchCnt =
@@ -95,8 +97,8 @@ void BuildList(Engine& e, GameObject& canvas, Achievements& tracker, Leaderboard
   tracker.Panel = p;
 }
 
-void BuildStats(Engine& e, GameObject& canvas, Achievements& tracker) {
-  Image& panel = AddPanel(e, &canvas, "StatisticsPanel", {90, 480, 900, 960}, kPanelColor);
+void BuildStats(Engine& e, GameObject& layer, Achievements& tracker) {
+  Image& panel = AddPanel(e, &layer, "StatisticsPanel", {90, 480, 900, 960}, kPanelColor);
   GameObject* p = panel.gameObject;
   AddText(e, p, "StatisticsTitle", "STATISTICS", {120, 510, 840, 120}, 80);
   const char* labels[] = {"TOTAL SCORE", "GAMES PLAYED", "DIAMONDS COLLECTED", "ACHIEVEMENTS"};
@@ -154,21 +156,21 @@ void BuildGameAchievements(Engine& e, GameObjects& g) {
   Achievements& tracker = AddComponents(e, *g.manager, &bridge);
   tracker.GameOver = g.resultsPanel;
   BuildButtons(e, g.resultsPanel, kResultsRow, tracker, *bridge);
-  BuildPopUp(e, *g.canvas, tracker);
-  BuildList(e, *g.canvas, tracker, *bridge);
-  BuildStats(e, *g.canvas, tracker);
+  BuildPopUp(e, *g.layers.messages, tracker);
+  BuildList(e, *g.layers.panels, tracker, *bridge);
+  BuildStats(e, *g.layers.panels, tracker);
 }
 
-void BuildMenuAchievements(Engine& e, GameObject& canvas, mechanics& controller) {
+void BuildMenuAchievements(Engine& e, const Layers& layers, mechanics& controller) {
   LeaderboardVavaz* bridge = nullptr;
   Achievements& tracker = AddComponents(e, *controller.gameObject, &bridge);
   // The menu is always shown: its list and statistics stay current, and an achievement that
   // needs no run (balls bought in the shop) unlocks here.
-  tracker.GameOver = &canvas;
-  BuildButtons(e, &canvas, kMenuRow, tracker, *bridge);
-  BuildPopUp(e, canvas, tracker);
-  BuildList(e, canvas, tracker, *bridge);
-  BuildStats(e, canvas, tracker);
+  tracker.GameOver = layers.hud;
+  BuildButtons(e, layers.hud, kMenuRow, tracker, *bridge);
+  BuildPopUp(e, *layers.messages, tracker);
+  BuildList(e, *layers.panels, tracker, *bridge);
+  BuildStats(e, *layers.panels, tracker);
   controller.gameObject->AddComponent<CountRewardsOnStart>().tracker = &tracker;
 }
 

@@ -309,20 +309,17 @@ void BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   upgrades.PowerUpPanel = p;
 }
 
-// The shop and upgrade windows open over everything else on the screen, and the
-// not-enough-diamonds panel over them: a root object of their own is drawn after the canvas.
-GameObject& AddWindowLayer(Engine& e) { return e.CreateObject("EconomyWindows"); }
-
-Image& BuildNoMoneyPanel(Engine& e, GameObject* layer, mechanics& shop) {
+// Every purchase that falls short opens it, in the shop, the upgrades and the continue offer:
+// a message, so it opens above whichever of them asked.
+void BuildNoMoneyPanel(Engine& e, GameObject* messages, mechanics& shop) {
   Image& panel =
-      AddPanel(e, layer, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.97f});
+      AddPanel(e, messages, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.97f});
   AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", {160, 760, 760, 100}, 60);
   mechanics* s = &shop;
   AddButton(e, panel.gameObject, "NoMoneyClose", "OK", {390, 940, 300, 120},
             [s] { s->nomoneyClose(); });
   panel.gameObject->SetActive(false);
   shop.nomoney = panel.gameObject;
-  return panel;
 }
 
 // The free reward's button: its text is the countdown, beside the fixed "◆ 100".
@@ -367,16 +364,15 @@ void BuildGameEconomy(Engine& e, GameObjects& g) {
   shop.background = e.FindAny("Sky");
   shop.scr = shop.score;
   shop.dmnds = g.contacts ? g.contacts->cointxt : nullptr;
-  GameObject& windows = AddWindowLayer(e);
-  BuildShopWindow(e, &windows, shop);
-  BuildUpgradePanel(e, g, &windows);
+  BuildShopWindow(e, g.layers.panels, shop);
+  BuildUpgradePanel(e, g, g.layers.panels);
+  BuildNoMoneyPanel(e, g.layers.messages, shop);
   Upgrade* upgrades = e.FindAny("Upgrades")->GetComponent<Upgrade>();
   mechanics* s = &shop;
   // Between runs, below the results.
   AddButton(e, g.resultsPanel, "ResultsShop", "SHOP", {110, 1460, 420, 120}, [s] { s->Shop(); });
   AddButton(e, g.resultsPanel, "ResultsPowerUps", "POWER-UPS", {550, 1460, 420, 120},
             [upgrades] { upgrades->TogglePowerUp(); }, {0.55f, 0.30f, 0.90f, 1});
-  if (shop.nomoney) shop.nomoney->SetParent(&windows);
 }
 
 void BuildMainMenuEconomy(Engine& e, const MainMenuObjects& menu) {
@@ -384,13 +380,12 @@ void BuildMainMenuEconomy(Engine& e, const MainMenuObjects& menu) {
   shop.ball = menu.ball;
   shop.start = menu.road;
   shop.background = menu.sky;
-  AddText(e, menu.canvas, "BalanceIcon", "\u25C6", {670, 60, 70, 90}, 60, kDiamondCyan);
+  AddText(e, menu.layers.hud, "BalanceIcon", "\u25C6", {670, 60, 70, 90}, 60, kDiamondCyan);
   mechanics* s = &shop;
-  AddButton(e, menu.canvas, "ShopButton", "SHOP", {140, 1300, 380, 150}, [s] { s->Shop(); });
-  BuildRewardButton(e, menu.canvas);
-  GameObject& windows = AddWindowLayer(e);
-  BuildShopWindow(e, &windows, shop);
-  BuildNoMoneyPanel(e, &windows, shop);
+  AddButton(e, menu.layers.hud, "ShopButton", "SHOP", {140, 1300, 380, 150}, [s] { s->Shop(); });
+  BuildRewardButton(e, menu.layers.hud);
+  BuildShopWindow(e, menu.layers.panels, shop);
+  BuildNoMoneyPanel(e, menu.layers.messages, shop);
   e.CreateObject("PushListener").AddComponent<PushNotifications>();
 }
 

@@ -24,7 +24,7 @@ void BuildGameEconomy(Engine& e, GameObjects& g);
 
 // What the main menu shows that the shop recolours.
 struct MainMenuObjects {
-  GameObject* canvas = nullptr;
+  Layers layers;
   mechanics* controller = nullptr;
   GameObject* ball = nullptr;
   GameObject* road = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The objects of a "Game" scene under construction, for the builders of each subsystem's panels.
 #include "scenes/palette.h"
+#include "scenes/ui.h"
 
 namespace tw {
 class mechanics;
@@ -17,7 +18,7 @@ struct GameObjects {
   GameObject* manager = nullptr;  // holds the run's controllers
   GameObject* ball = nullptr;
   GameObject* trail = nullptr;
-  GameObject* canvas = nullptr;  // parent of every widget
+  Layers layers;  // the roots of every widget
   GameObject* resultsPanel = nullptr;
   GameObject* continuePanel = nullptr;
   mechanics* controller = nullptr;

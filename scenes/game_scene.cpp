@@ -149,7 +149,7 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
             {0.98f, 0.85f, 0.1f, 1},
             &manager.MultiplierSlider},
         Bar{"BoostSlider", "BOOST", 350, {0.35f, 0.95f, 0.35f, 1}, &manager.BoostSlider}}) {
-    Slider& s = AddSlider(e, g.canvas, bar.name, {60, bar.y, 360, 30}, 0, 1, 1, bar.color);
+    Slider& s = AddSlider(e, g.layers.hud, bar.name, {60, bar.y, 360, 30}, 0, 1, 1, bar.color);
     s.interactable = false;
     Text& label = AddText(e, s.gameObject, std::string(bar.name) + "Label", bar.label,
                           {440, bar.y - 12, 260, 54}, 40, bar.color);
@@ -161,39 +161,28 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
 }
 
 void BuildHud(Engine& e, GameObjects& g) {
-  Text& score = AddText(e, g.canvas, "Score", "0", {340, 60, 400, 130}, 110);
+  Text& score = AddText(e, g.layers.hud, "Score", "0", {340, 60, 400, 130}, 110);
   g.controller->score = &score;
   Text& runDiamonds =
-      AddText(e, g.canvas, "RunDiamonds", "0", {800, 70, 220, 80}, 60, kDiamondCyan);
+      AddText(e, g.layers.hud, "RunDiamonds", "0", {800, 70, 220, 80}, 60, kDiamondCyan);
   g.contacts->cointxt = &runDiamonds;
 
-  Slider& steer = AddSlider(e, g.canvas, "Steering", {90, 1700, 900, 90}, content::kSteerMin,
+  Slider& steer = AddSlider(e, g.layers.hud, "Steering", {90, 1700, 900, 90}, content::kSteerMin,
                             content::kSteerMax, 0, {1, 1, 1, 0.35f});
   steer.steeringControl = true;
   PlayerMovement* movement = g.movement;
   steer.onValueChanged = [movement](float) { movement->ctrl(); };
   g.movement->move = &steer;
 
-  Text& hint = AddText(e, g.canvas, "TakeControl", "TAKE CONTROL!", {240, 820, 600, 120}, 80,
+  Text& hint = AddText(e, g.layers.hud, "TakeControl", "TAKE CONTROL!", {240, 820, 600, 120}, 80,
                        {1, 0.9f, 0.3f, 1});
   hint.gameObject->SetActive(false);
   g.movement->TakeCTRL = hint.gameObject;
 }
 
-void BuildNoMoneyPanel(Engine& e, GameObjects& g) {
-  Image& panel =
-      AddPanel(e, g.canvas, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.95f});
-  AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", {160, 760, 760, 100}, 60);
-  mechanics* controller = g.controller;
-  AddButton(e, panel.gameObject, "NoMoneyClose", "OK", {390, 940, 300, 120},
-            [controller] { controller->nomoneyClose(); });
-  panel.gameObject->SetActive(false);
-  g.controller->nomoney = panel.gameObject;
-}
-
 void BuildContinuePanel(Engine& e, GameObjects& g) {
-  Image& panel =
-      AddPanel(e, g.canvas, "ContinuePanel", {90, 520, 900, 760}, {0.08f, 0.1f, 0.18f, 0.92f});
+  Image& panel = AddPanel(e, g.layers.panels, "ContinuePanel", {90, 520, 900, 760},
+                          {0.08f, 0.1f, 0.18f, 0.92f});
   GameObject* p = panel.gameObject;
   AddText(e, p, "ContinueTitle", "CONTINUE?", {140, 570, 800, 120}, 90);
   Respawn* revive = g.revive;
@@ -213,8 +202,8 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
 void BuildResultsPanel(Engine& e, GameObjects& g) {
   // From the top: the run's numbers, the doubling offer, play again, then the smaller rows
   // (share and home, achievements, shop) that the other panels' builders add at y 1170 to 1580.
-  Image& panel =
-      AddPanel(e, g.canvas, "ResultsPanel", {60, 280, 960, 1400}, {0.08f, 0.1f, 0.18f, 0.92f});
+  Image& panel = AddPanel(e, g.layers.panels, "ResultsPanel", {60, 280, 960, 1400},
+                          {0.08f, 0.1f, 0.18f, 0.92f});
   GameObject* p = panel.gameObject;
   AddText(e, p, "GameOverTitle", "GAME OVER", {110, 310, 860, 120}, 100);
   g.controller->cointxttotal2 =
@@ -245,7 +234,7 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   g.palette = MakePalette();
   g.manager = &e.CreateObject("GameManager");
   g.controller = &g.manager->AddComponent<mechanics>();
-  g.canvas = &e.CreateObject("Canvas");
+  g.layers = CreateLayers(e);
 
   BuildWorld(e, g);
   BuildBall(e, g);
@@ -254,7 +243,6 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   g.revive = &g.manager->AddComponent<Respawn>();
   g.revive->player = g.ball;
   BuildHud(e, g);
-  BuildNoMoneyPanel(e, g);
   BuildContinuePanel(e, g);
   BuildResultsPanel(e, g);
   // The panels of the other subsystems follow; each adds its own objects and wiring.

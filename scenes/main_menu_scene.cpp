@@ -30,18 +30,19 @@ void BuildMainMenuScene(Engine& e) {
 
   GameObject& manager = e.CreateObject("GameManager");
   auto& controller = manager.AddComponent<mechanics>();
-  GameObject& canvas = e.CreateObject("Canvas");
-  AddText(e, &canvas, "Title", "TARNWICK", {90, 260, 900, 200}, 150, {1, 1, 1, 1});
-  AddText(e, &canvas, "Tagline", "roll on, forever", {190, 460, 700, 80}, 56, {1, 1, 1, 0.8f});
+  Layers layers = CreateLayers(e);
+  GameObject* screen = layers.hud;
+  AddText(e, screen, "Title", "TARNWICK", {90, 260, 900, 200}, 150, {1, 1, 1, 1});
+  AddText(e, screen, "Tagline", "roll on, forever", {190, 460, 700, 80}, 56, {1, 1, 1, 0.8f});
   controller.cointxttotal2 =
-      &AddText(e, &canvas, "Balance", "0", {740, 60, 300, 90}, 64, kDiamondCyan);
+      &AddText(e, screen, "Balance", "0", {740, 60, 300, 90}, 64, kDiamondCyan);
   mechanics* c = &controller;
   AddButton(
-      e, &canvas, "PlayButton", "PLAY", {240, 820, 600, 220}, [c] { c->Restart(); }, kGoGreen);
-  BuildMainMenuEconomy(e, {&canvas, c, &ball, &road, &sky});
-  BuildMainMenuServices(e, &canvas);
-  BuildMainMenuPanels(e, &canvas, c);
-  BuildMenuAchievements(e, canvas, controller);
+      e, screen, "PlayButton", "PLAY", {240, 820, 600, 220}, [c] { c->Restart(); }, kGoGreen);
+  BuildMainMenuEconomy(e, {layers, c, &ball, &road, &sky});
+  BuildMainMenuServices(e, screen);
+  BuildMainMenuPanels(e, layers, c);
+  BuildMenuAchievements(e, layers, controller);
 }
 
 void RegisterScenes(Engine& engine, const content::TileSet& tiles) {

@@ -117,7 +117,7 @@ void BuildPollywendPromo(Engine& e, GameObject* canvas, mechanics* controller) {
 }
 
 void BuildOptionsPanel(Engine& e, GameObjects& g) {
-  Image& panel = AddPanel(e, g.canvas, "OptionsPanel", {140, 560, 800, 800}, kPanel);
+  Image& panel = AddPanel(e, g.layers.panels, "OptionsPanel", {140, 560, 800, 800}, kPanel);
   GameObject* p = panel.gameObject;
   mechanics* controller = g.controller;
   AddText(e, p, "OptionsTitle", "PAUSED", {190, 600, 700, 120}, 90);
@@ -142,21 +142,22 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
 void BuildGameMenuPanels(Engine& e, GameObjects& g) {
   BuildOptionsPanel(e, g);
   // Built after the options panel so that it opens above it.
-  BuildSettingsPanel(e, g.canvas, g.controller);
+  BuildSettingsPanel(e, g.layers.panels, g.controller);
 }
 
-void BuildMainMenuPanels(Engine& e, GameObject* canvas, mechanics* controller) {
+void BuildMainMenuPanels(Engine& e, const Layers& layers, mechanics* controller) {
+  GameObject* menu = layers.hud;
   AddButton(
-      e, canvas, "SettingsButton", "SETTINGS", {40, 60, 300, 100},
+      e, menu, "SettingsButton", "SETTINGS", {40, 60, 300, 100},
       [controller] { controller->Settings(); }, kQuietGrey)
       .fontSize = 40;
   AddButton(
-      e, canvas, "MoreGamesButton", "MORE GAMES", {40, 180, 300, 100},
+      e, menu, "MoreGamesButton", "MORE GAMES", {40, 180, 300, 100},
       [controller] { controller->ShowMeMoreGames(); }, kQuietGrey)
       .fontSize = 40;
-  BuildSettingsPanel(e, canvas, controller);
-  BuildMoreGamesPanel(e, canvas, controller);
-  BuildPollywendPromo(e, canvas, controller);
+  BuildSettingsPanel(e, layers.panels, controller);
+  BuildMoreGamesPanel(e, layers.panels, controller);
+  BuildPollywendPromo(e, layers.panels, controller);
 }
 
 }  // namespace tw::scenes

@@ -23,8 +23,8 @@ GameObject& BuildServicesObject(Engine& e) {
 }
 
 void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
-  Image& panel =
-      AddPanel(e, g.canvas, "DoubleMoneyPanel", {90, 620, 900, 680}, {0.08f, 0.1f, 0.18f, 0.97f});
+  Image& panel = AddPanel(e, g.layers.panels, "DoubleMoneyPanel", {90, 620, 900, 680},
+                          {0.08f, 0.1f, 0.18f, 0.97f});
   GameObject* p = panel.gameObject;
   mechanics* controller = g.controller;
   controller->doubleMoneyvalue =

@@ -2,6 +2,19 @@
 
 namespace tw::scenes {
 
+namespace {
+GameObject* CreateLayer(Engine& e, const std::string& name, UiLayer layer) {
+  GameObject& root = e.CreateObject(name);
+  root.AddComponent<ScreenLayer>().layer = layer;
+  return &root;
+}
+}  // namespace
+
+Layers CreateLayers(Engine& e) {
+  return {CreateLayer(e, "HudLayer", UiLayer::Hud), CreateLayer(e, "PanelLayer", UiLayer::Panels),
+          CreateLayer(e, "MessageLayer", UiLayer::Messages)};
+}
+
 Text& AddText(Engine& e, GameObject* parent, const std::string& name, const std::string& text,
               Rect rect, float fontSize, Color color) {
   GameObject& o = e.CreateObject(name, parent);

@@ -15,6 +15,16 @@ inline constexpr Color kGoGreen{0.2f, 0.75f, 0.45f, 1};       // play, buy, cont
 inline constexpr Color kAdGold{0.98f, 0.72f, 0.15f, 1};       // watch an ad
 inline constexpr Color kDiamondCyan{0.35f, 0.95f, 0.95f, 1};  // diamond counts
 
+// The roots of a scene's screen layers, bottom to top above the world: the HUD (on the menu, the
+// menu's own screen), panels and windows, and messages and pop-ups. Every widget of a scene sits
+// under one of them; the full-screen ad makes its own, above them all.
+struct Layers {
+  GameObject* hud = nullptr;
+  GameObject* panels = nullptr;
+  GameObject* messages = nullptr;
+};
+Layers CreateLayers(Engine& e);
+
 Text& AddText(Engine& e, GameObject* parent, const std::string& name, const std::string& text,
               Rect rect, float fontSize = 56, Color color = {1, 1, 1, 1});
 Button& AddButton(Engine& e, GameObject* parent, const std::string& name, const std::string& label,

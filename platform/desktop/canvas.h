@@ -28,8 +28,9 @@ struct CanvasMapping {
   float ToScreen(float canvasLength) const { return canvasLength * scale; }
 };
 
-// The enabled widgets of active objects, back to front: root objects by id, each object's
-// widgets, then its children by id. A later panel therefore covers all of an earlier one.
+// The enabled widgets of active objects, back to front: layer by layer (UiLayer), and within a
+// layer root objects by id, each object's widgets, then its children by id. A later panel of a
+// layer therefore covers all of an earlier one, and any panel of a higher layer covers both.
 std::vector<Widget*> WidgetsInDrawOrder(const Engine& engine);
 
 }  // namespace tw::desktop

@@ -17,6 +17,18 @@ class Widget : public Component {
   Rect rect;
 };
 
+// The layers of the screen, bottom to top, the same in every scene; the 3D world lies below
+// them all. Widgets are drawn layer by layer, and a press goes to the topmost widget under it, so
+// a message always opens above the window that asked for it and the ad above everything.
+enum class UiLayer { Hud, Panels, Messages, FullScreen };
+
+// Puts the widgets of its object and of the object's children in a layer. An object without one
+// is in its parent's layer; a root object without one is in the HUD.
+class ScreenLayer : public ComponentBase<ScreenLayer> {
+ public:
+  UiLayer layer = UiLayer::Hud;
+};
+
 template <class T>
 class WidgetBase : public Widget {
  public:

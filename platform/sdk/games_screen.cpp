@@ -33,6 +33,7 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
   auto& background = page.AddComponent<Image>();
   background.rect = {0, 0, 1080, 1920};
   background.color = {0.06f, 0.09f, 0.12f, 1};
+  page.AddComponent<ScreenLayer>().layer = UiLayer::FullScreen;
   auto& screen = page.AddComponent<GamesScreen>();
 
   screen.title = &AddWidget<Text>(engine, page, "GamesScreenTitle", {60, 150, 960, 130});

@@ -55,6 +55,7 @@ void LocalAdNetwork::Present(std::shared_ptr<StandInAd> ad) {
   auto& background = page.AddComponent<Image>();
   background.rect = {0, 0, 1080, 1920};
   background.color = {0.03f, 0.03f, 0.06f, 1};
+  page.AddComponent<ScreenLayer>().layer = UiLayer::FullScreen;
   auto& screen = page.AddComponent<AdScreen>();
   screen.ad = ad;
   screen.secondsLeft = settings_.countdownSeconds;

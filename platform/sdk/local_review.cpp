@@ -29,6 +29,7 @@ class LocalReviewClient : public ReviewClient {
     auto& shade = page.AddComponent<Image>();
     shade.rect = {0, 0, 1080, 1920};
     shade.color = {0, 0, 0, 0.6f};
+    page.AddComponent<ScreenLayer>().layer = UiLayer::FullScreen;
     auto& dialog = page.AddComponent<ReviewDialog>();
     dialog.launch = launch;
     auto& card = engine_.CreateObject("ReviewCard", &page).AddComponent<Image>();

@@ -506,6 +506,40 @@ TEST_F(WindowTest, TheTopmostOfOverlappingWidgetsTakesTheClick) {
   EXPECT_EQ(clicks_, 1) << "a hidden panel still blocks clicks";
 }
 
+// Layers decide before the order of making: a message made first lies above a window made after
+// it, and what lies in the full-screen layer above both, in the picture and for the finger.
+TEST_F(WindowTest, AHigherLayerCoversALowerOneWhateverTheOrderOfMaking) {
+  AddSky(kSky);
+  GameObject& ad = engine_->CreateObject("Ad");
+  ad.AddComponent<ScreenLayer>().layer = UiLayer::FullScreen;
+  GameObject& message = engine_->CreateObject("Message");
+  message.AddComponent<ScreenLayer>().layer = UiLayer::Messages;
+  Button& ok = AddButton(&message);  // its handler counts clicks_
+  GameObject& window = engine_->CreateObject("Window");
+  window.AddComponent<ScreenLayer>().layer = UiLayer::Panels;
+  int windowClicks = 0;
+  auto& item = engine_->CreateObject("Item", &window).AddComponent<Button>();
+  item.rect = kButtonRect;
+  item.normalColor = kButtonDisabled;
+  item.onClick = [&] { ++windowClicks; };
+  ad.SetActive(false);
+
+  ScreenRect r = OnScreen(kButtonRect);
+  EXPECT_TRUE(Near(DrawAndCapture().Pixel(int(r.x0) + 4, int(CentreY(r))), ok.normalColor));
+  Click(CentreX(r), CentreY(r));
+  EXPECT_EQ(clicks_, 1);
+  EXPECT_EQ(windowClicks, 0);
+
+  ad.SetActive(true);
+  auto& screen = ad.AddComponent<Image>();
+  screen.rect = {0, 0, 1080, 1920};
+  screen.color = kRoad;
+  EXPECT_TRUE(Near(DrawAndCapture().Pixel(int(CentreX(r)), int(CentreY(r))), kRoad));
+  Click(CentreX(r), CentreY(r));
+  EXPECT_EQ(clicks_, 1) << "a press went through the full-screen layer";
+  EXPECT_EQ(windowClicks, 0);
+}
+
 TEST_F(WindowTest, ClickOnAButtonsIconPressesTheButton) {
   AddSky(kSky);
   Button& button = AddButton();
