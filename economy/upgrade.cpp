@@ -29,6 +29,7 @@ TW_REFLECT(Upgrade) {
       .field("MaxBoostDuration", &Upgrade::MaxBoostDuration)
       .field("MaxMultiplierDuration", &Upgrade::MaxMultiplierDuration)
       .field("DoubleChancesBtn", &Upgrade::DoubleChancesBtn)
+      .field("radial", &Upgrade::radial)
       .op("SetStats", &Upgrade::SetStats)
       .op("UpMagnet", &Upgrade::UpMagnet)
       .op("UpBoost", &Upgrade::UpBoost)
@@ -114,8 +115,7 @@ void Upgrade::Start() { SetStats(); }
 void Upgrade::SetStats() {
   for (const Row* row : kRows) ShowDuration(*this, *row);
   if (auto* timers = engine().FindObjectOfType<PowerUpManager>()) timers->UpdateTimers();
-  if (auto* radial = engine().FindObjectOfType<PowerUpRadial>())
-    radial->SetProgressPower(MaxMagnetDuration, MaxBoostDuration, MaxMultiplierDuration);
+  if (radial) radial->SetProgressPower(MaxMagnetDuration, MaxBoostDuration, MaxMultiplierDuration);
 }
 
 void Upgrade::UpMagnet() { BuySecond(*this, kMagnet); }

@@ -5,6 +5,8 @@
 
 namespace tw {
 
+class PowerUpRadial;
+
 class Upgrade : public ComponentBase<Upgrade> {
  public:
   static constexpr int kMagnetCost = 200, kBoostCost = 300, kMultiplierCost = 250;
@@ -30,6 +32,9 @@ class Upgrade : public ComponentBase<Upgrade> {
   int MaxBoostDuration = 0;
   int MaxMultiplierDuration = 0;
   Button* DoubleChancesBtn = nullptr;
+  // The ring of overall upgrade progress. It sits on the panel, which is hidden most of the
+  // time, so a lookup of the one active PowerUpRadial would not find it: the scene hands it over.
+  PowerUpRadial* radial = nullptr;
 
   void Start() override;
 

@@ -297,7 +297,7 @@ void BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   ring.radialFill = true;
   Image& progress = AddPanel(e, p, "UpgradeProgress", {880, 400, 110, 110}, kSelectionColor);
   progress.radialFill = true;
-  progress.gameObject->AddComponent<PowerUpRadial>();
+  upgrades.radial = &progress.gameObject->AddComponent<PowerUpRadial>();
   for (size_t i = 0; i < kUpgradeLines.size(); ++i)
     BuildUpgradeLine(e, p, upgrades, kUpgradeLines[i], 430 + i * 260.0f);
   BuildDoubleChance(e, p, upgrades, timer);
