@@ -1,4 +1,5 @@
 // The "Game" scene: the ball, the camera, the endless road and the panels of one run.
+#include "run/balance_text.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
 #include "run/mechanics.h"
@@ -215,6 +216,7 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
       &AddText(e, p, "RunDiamondsFinal", "0", {540, 660, 400, 80}, 56, kDiamondCyan);
   AddText(e, p, "BalanceLabel", "BALANCE", {140, 740, 400, 80}, 48);
   g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 740, 400, 80}, 56, kDiamondCyan);
+  g.contacts->cointxttotal->gameObject->AddComponent<BalanceText>().text = g.contacts->cointxttotal;
   mechanics* controller = g.controller;
   AddButton(
       e, p, "RestartButton", "PLAY AGAIN", {190, 990, 700, 150},

@@ -1,0 +1,13 @@
+#include "run/balance_text.h"
+
+#include "run/pref_keys.h"
+
+namespace tw {
+
+TW_REFLECT(BalanceText) { t.field("text", &BalanceText::text); }
+
+void BalanceText::Update() {
+  if (text) text->text = std::to_string(prefs().GetInt(keys::kMoney));
+}
+
+}  // namespace tw
