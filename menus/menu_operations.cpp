@@ -75,14 +75,21 @@ void mechanics::Settings() { Flip(settings); }
 
 void mechanics::ShowMeMoreGames() { Flip(MoreGamesPanel); }
 
-// Only the ball stops: power-up timers, routines and physics go on under the panel.
+// Only the ball stops: power-up timers, routines and physics go on under the panel. Closing
+// restores the movement as opening found it: during the crash pause it was off, and stays off.
 void mechanics::Openpanel() {
   if (!panelopt) return;
   PlayerMovement* movement = gameObject->GetComponent<PlayerMovement>();
   if (!movement) movement = pausedMovement;
   bool open = !panelopt->activeSelf();
   panelopt->SetActive(open);
-  if (movement) movement->enabled = !open;
+  if (!movement) return;
+  if (open) {
+    movementOnBeforePanel = movement->enabled;
+    movement->enabled = false;
+  } else {
+    movement->enabled = movementOnBeforePanel;
+  }
 }
 
 // On Android a toggle; elsewhere it only ever hides the promotion.

@@ -100,6 +100,9 @@ class mechanics : public ComponentBase<mechanics> {
   GameObject* MoreGamesPanel = nullptr;
   GameObject* PollywendAD = nullptr;         // the promotion of the sibling game Pollywend
   PlayerMovement* pausedMovement = nullptr;  // the ball's movement, which the options panel stops
+  // Whether that movement was on when the panel opened: closing gives back exactly that, so a
+  // ball that had crashed (movement off) stays stopped.
+  bool movementOnBeforePanel = true;
   void Home();
   void PlayStore();
   void Instagram();
