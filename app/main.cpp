@@ -65,7 +65,12 @@ int main(int argc, char** argv) {
     int status = cli.exit(e);
     return status == 0 ? 0 : 2;
   }
-  if (!dataDir.empty()) options.dataDir = dataDir;
+  // Given but empty is an error of its own, not "not given": it must not fall back to the
+  // player's real data folder.
+  auto given = [&](const char* name) {
+    return cli.count(name) > 0 || script->count(name) > 0 || autoplay->count(name) > 0;
+  };
+  if (given("--data-dir")) options.dataDir = dataDir;
   if (!contentFile.empty()) options.contentFile = contentFile;
   if (script->count("--seed") || autoplay->count("--seed")) options.seed = seed;
   options.platform = ParsePlatform(platform);

@@ -65,6 +65,7 @@ int WithSession(const Options& options, SessionKind kind, const std::function<in
   }
   try {
     auto dataDir = ResolveDataDir(options.dataDir);
+    DataDirLock lock(dataDir);  // before the log and the store: a second copy changes nothing
     LogRoute logRoute(dataDir, scriptLog);
     SqlitePrefStore store(dataDir / kStoreFileName, StoreCatalogue());
     Services services;
@@ -80,6 +81,9 @@ int WithSession(const Options& options, SessionKind kind, const std::function<in
     if (window) window->Attach(engine);
     Session session{engine, window.get(), stand_ins};
     return body(session);
+  } catch (const DataDirBusy& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';
     return 2;

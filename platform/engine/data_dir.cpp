@@ -1,6 +1,12 @@
 #include "platform/engine/data_dir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -40,6 +46,25 @@ fs::path ResolveDataDir(const std::optional<std::string>& overrideDir) {
   if (!fs::is_directory(dir, error))
     throw std::runtime_error("data folder " + dir.string() + " is not a folder");
   return dir;
+}
+
+DataDirLock::DataDirLock(const fs::path& dir) {
+  const fs::path file = dir / kFileName;
+  fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0)
+    throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+  while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    close(fd_);
+    fd_ = -1;
+    if (error == EWOULDBLOCK) throw DataDirBusy("another Tarnwick is using " + dir.string());
+    throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(error));
+  }
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) close(fd_);  // closing lets the lock go
 }
 
 }  // namespace tw

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "platform/engine/data_dir.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 
@@ -58,6 +61,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrashPauseCase{"placed far ahead", "ball 400"},
                       CrashPauseCase{"continued with diamonds", "call Respawn.Cont200\nball 400"},
                       CrashPauseCase{"continued with an ad", "call Respawn.RespawnAds\nball 400"}));
+
+std::set<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    names.insert(std::filesystem::relative(entry.path(), dir).string());
+  return names;
+}
+
+// The player's own data folder, where HOME and XDG_DATA_HOME point for the command.
+std::string WithHome(const testing::TempDir& home, const std::string& command) {
+  return "HOME=" + home.path().string() + " XDG_DATA_HOME=" + (home / "share").string() + " " +
+         command;
+}
+
+TEST(DataDirOptionTest, AnEmptyFolderIsRefusedWithoutTouchingThePlayersStore) {
+  const char* const commandLines[] = {"script SCRIPT --data-dir ''", "--data-dir '' script SCRIPT",
+                                      "autoplay --runs 1 --max-frames 10 --data-dir ''"};
+  for (std::string commandLine : commandLines) {
+    SCOPED_TRACE(commandLine);
+    testing::TempDir home;
+    const auto script = home / "test.tw";
+    std::ofstream(script) << "load \"Game\"\npref set money int 5\n";
+    if (size_t at = commandLine.find("SCRIPT"); at != std::string::npos)
+      commandLine.replace(at, 6, script.string());
+    CommandResult result = RunCommand(WithHome(home, std::string(TW_BINARY) + " " + commandLine));
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("--data-dir is empty"));
+    EXPECT_EQ(FilesIn(home.path()), std::set<std::string>{"test.tw"});
+  }
+}
+
+TEST(DataDirLockTest, ASecondCopyOnTheFolderSaysSoAndChangesNothing) {
+  testing::TempDir dir;
+  const auto data = dir / "data";
+  std::filesystem::create_directories(data);
+  const std::string script = "load \"Game\"\npref set money int 5000\n";
+  {
+    DataDirLock first(data);  // the first copy, still running
+    const auto before = FilesIn(data);
+    CommandResult result = RunScriptText(dir, script);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "another Tarnwick is using " + data.string() + "\n");
+    EXPECT_EQ(FilesIn(data), before) << "no log, no store";
+    EXPECT_THROW(DataDirLock{data}, DataDirBusy) << "a second lock in the same process, too";
+  }
+  CommandResult afterwards = RunScriptText(dir, script + "pref get money\n");
+  EXPECT_EQ(afterwards.status, 0) << afterwards.output;
+  EXPECT_THAT(afterwards.output, HasSubstr("pref money = 5000"));
+}
 
 }  // namespace
 }  // namespace tw

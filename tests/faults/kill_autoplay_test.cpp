@@ -1,7 +1,8 @@
 // The game killed with SIGKILL at random moments while the bot plays and buys: after every kill
 // the store opens as it is (nothing moved aside) and what it holds adds up. "ballcnt" counts the
 // balls owned, every purchase whose analytics event reached the file is owned (all but maybe
-// the one of the frame the kill cut short), and the balance is never below zero.
+// the one of the frame the kill cut short), and the balance is never below zero. A second copy
+// started on the same folder while the first plays is refused and changes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -174,6 +175,20 @@ class Game {
     return poll(&p, 1, 10000) == 1 && read(out_, &c, 1) == 1;
   }
 
+  // Waits for the game to end by itself; its exit status, or -1 after a signal or a timeout.
+  int WaitForExit(std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        Kill();
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   // SIGKILL; false if the game had already ended by itself.
   bool Kill() {
     kill(pid_, SIGKILL);
@@ -208,7 +223,7 @@ void WaitForTheMoment(std::mt19937& random, const fs::path& analytics, bool afte
 
 TEST(KillWhilePlayingTest, StoreOpensAndAddsUpAfterEveryKill) {
   std::mt19937 random(std::random_device{}());
-  int kills = 0, purchases = 0, unconfirmedPurchases = 0;
+  int kills = 0, purchases = 0, unconfirmedPurchases = 0, secondCopies = 0;
   for (int round = 0; round < kStores; ++round) {
     testing::TempDir dir;
     SeedStore(dir.path());
@@ -216,6 +231,13 @@ TEST(KillWhilePlayingTest, StoreOpensAndAddsUpAfterEveryKill) {
     for (int k = 0; k < kKillsPerStore; ++k) {
       Game game(dir.path(), random());
       ASSERT_TRUE(game.WaitUntilPlaying()) << "the game did not start";
+      if (k == 1) {
+        // A second copy on the same folder while the first plays and buys: it refuses to start
+        // and must not write its own memory over the first one's purchases.
+        Game second(dir.path(), random());
+        EXPECT_EQ(second.WaitForExit(std::chrono::seconds(20)), 2);
+        ++secondCopies;
+      }
       WaitForTheMoment(random, dir / sdk::kAnalyticsFileName, k % 2 == 0);
       ASSERT_TRUE(game.Kill()) << "the game ended before it was killed";
       ++kills;
@@ -239,8 +261,9 @@ TEST(KillWhilePlayingTest, StoreOpensAndAddsUpAfterEveryKill) {
     }
   }
   EXPECT_GE(kills, 100);
-  std::printf("%d kills, %d purchases sent, %d of them cut short by a kill\n", kills, purchases,
-              unconfirmedPurchases);
+  std::printf(
+      "%d kills, %d purchases sent, %d of them cut short by a kill, %d second copies refused\n",
+      kills, purchases, unconfirmedPurchases, secondCopies);
 }
 
 }  // namespace
