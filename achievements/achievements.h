@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/prefs.h"
 
 namespace tw {
 
@@ -44,10 +45,10 @@ enum class UnlockTest {
 };
 
 struct AchievementRow {
-  const std::string& key;  // the achievement's state in the store
-  const char* title;       // its line in the achievements list
+  IntKey key;         // the achievement's state in the store
+  const char* title;  // its line in the achievements list
   UnlockTest test;
-  const std::string* counter;  // for CounterAtLeast
+  const IntKey* counter;  // for CounterAtLeast
   int threshold;
   const char* popUpText;
   int reward;                          // diamonds

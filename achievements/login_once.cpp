@@ -1,6 +1,7 @@
 #include "achievements/login_once.h"
 
 #include "achievements/leaderboard_vavaz.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -9,7 +10,6 @@ namespace tw {
 namespace {
 // The promotion waits until the player has shown they stay with the game.
 constexpr int kRunsBeforePromotion = 10;
-const std::string kMainMenuScene = "Main Menu";
 }  // namespace
 
 LoginOnce* LoginOnce::Instance = nullptr;
@@ -27,7 +27,7 @@ void LoginOnce::Awake() {
 
 void LoginOnce::Start() {
   if (removed_) return;
-  if (engine().sceneName() != kMainMenuScene) return;
+  if (engine().sceneName() != names::kMainMenuScene) return;
   if (prefs().GetInt(keys::kPlayCount) <= kRunsBeforePromotion) return;
   if (auto* controller = engine().FindObjectOfType<mechanics>()) controller->ShowPollywendPromo();
 }

@@ -6,6 +6,7 @@
 #include "content/tile_layout.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/pref_keys.h"
@@ -20,8 +21,8 @@ constexpr float kSeenBehind = 3;
 
 // What a pickup is worth to the bot, in diamonds: the power-ups are worth a detour.
 float PickupWorth(const std::string& tag) {
-  if (tag == "CollectBoost") return 8;
-  if (tag == "CollectMagnet" || tag == "CollectMultiplier") return 5;
+  if (tag == names::kBoostPickupTag) return 8;
+  if (tag == names::kMagnetPickupTag || tag == names::kMultiplierPickupTag) return 5;
   return 1;
 }
 
@@ -34,7 +35,7 @@ Vec3 SeenSize(const GameObject& o) {
 // "Tile 3 gates" is a copy of the layout "gates".
 std::string LayoutOf(const GameObject& o) {
   for (const GameObject* p = &o; p; p = p->parent()) {
-    if (p->name.rfind("Tile ", 0) != 0) continue;
+    if (p->name.rfind(names::kTileNamePrefix, 0) != 0) continue;
     size_t space = p->name.find(' ', 5);
     return space == std::string::npos ? p->name : p->name.substr(space + 1);
   }
@@ -58,23 +59,23 @@ AutoplayBot::AutoplayBot(Engine& engine) : engine_(engine) {}
 const std::vector<AutoplayBot::ShopItem>& AutoplayBot::Catalogue() {
   // Cheapest first, so that the first diamonds go to what counts towards the ball achievements.
   static const std::vector<ShopItem> items = {
-      {"mechanics", "ChangeMaterialblue", "black", 500},
-      {"mechanics", "ChangeMaterialred", "red", 500},
-      {"mechanics", "ChangeMaterialgreen", "green", 500},
-      {"mechanics", "ChangeMaterialpink", "pink", 500},
-      {"mechanics", "ChangeMaterialmetalblue", "metalblue", 500},
-      {"Upgrade", "UpMagnet", "", 200},
-      {"Upgrade", "UpMultiplier", "", 250},
-      {"Upgrade", "UpBoost", "", 300},
-      {"mechanics", "ChangeMaterialfire", "fire", 1000},
-      {"mechanics", "ChangeMaterialice", "ice", 1000},
-      {"mechanics", "ChangeMaterialneon", "neon", 1000},
-      {"mechanics", "ChangeBGBlack", "bgblack", 1000},
-      {"mechanics", "ChangeBGPurple", "bgpurple", 1000},
-      {"mechanics", "ChangeBGPurpgrad", "bgpurp", 1000},
-      {"mechanics", "ChangeRoadBlack", "blackr", 1200},
-      {"mechanics", "ChangeRoadBlue", "bluer", 1200},
-      {"mechanics", "ChangeRoadRed", "redr", 1200},
+      {"mechanics", "ChangeMaterialblue", keys::kBallBlue, 500},
+      {"mechanics", "ChangeMaterialred", keys::kBallRed, 500},
+      {"mechanics", "ChangeMaterialgreen", keys::kBallGreen, 500},
+      {"mechanics", "ChangeMaterialpink", keys::kBallPink, 500},
+      {"mechanics", "ChangeMaterialmetalblue", keys::kBallMetalBlue, 500},
+      {"Upgrade", "UpMagnet", std::nullopt, 200},
+      {"Upgrade", "UpMultiplier", std::nullopt, 250},
+      {"Upgrade", "UpBoost", std::nullopt, 300},
+      {"mechanics", "ChangeMaterialfire", keys::kBallFire, 1000},
+      {"mechanics", "ChangeMaterialice", keys::kBallIce, 1000},
+      {"mechanics", "ChangeMaterialneon", keys::kBallNeon, 1000},
+      {"mechanics", "ChangeBGBlack", keys::kBgBlack, 1000},
+      {"mechanics", "ChangeBGPurple", keys::kBgPurple, 1000},
+      {"mechanics", "ChangeBGPurpgrad", keys::kBgPurpleGradient, 1000},
+      {"mechanics", "ChangeRoadBlack", keys::kRoadBlack, 1200},
+      {"mechanics", "ChangeRoadBlue", keys::kRoadBlue, 1200},
+      {"mechanics", "ChangeRoadRed", keys::kRoadRed, 1200},
   };
   return items;
 }
@@ -129,7 +130,7 @@ void AutoplayBot::SteerIntoNextObstacle() {
   if (!steering_) return;
   const Vec3 ball = ball_->position();
   GameObject* target = nullptr;
-  for (GameObject* o : engine_.FindGameObjectsWithTag("Enemy")) {
+  for (GameObject* o : engine_.FindGameObjectsWithTag(names::kEnemyTag)) {
     const float z = o->position().z;
     if (z > ball.z + 1 && (!target || z < target->position().z)) target = o;
   }
@@ -170,7 +171,7 @@ RoadAhead AutoplayBot::LookAhead() {
     return p.z > ball.z - kSeenBehind && p.z < ball.z + kSeenAhead;
   };
 
-  for (GameObject* o : engine_.FindGameObjectsWithTag("Enemy")) {
+  for (GameObject* o : engine_.FindGameObjectsWithTag(names::kEnemyTag)) {
     const Vec3 p = o->position();
     if (!nearby(p)) continue;
     const Vec3 size = SeenSize(*o);
@@ -197,7 +198,8 @@ RoadAhead AutoplayBot::LookAhead() {
     }
     road.hazards.push_back(h);
   }
-  for (const char* tag : {"Diamonds", "CollectMagnet", "CollectMultiplier", "CollectBoost"}) {
+  for (const char* tag : {names::kDiamondTag, names::kMagnetPickupTag, names::kMultiplierPickupTag,
+                          names::kBoostPickupTag}) {
     for (GameObject* o : engine_.FindGameObjectsWithTag(tag)) {
       const Vec3 p = o->position();
       if (nearby(p)) road.pickups.push_back({p.x, p.z, PickupWorth(tag)});
@@ -225,7 +227,7 @@ void AutoplayBot::NoteCrash() {
   const Vec3 ball = ball_->position();
   GameObject* nearest = nullptr;
   float best = 0;
-  for (GameObject* o : engine_.FindGameObjectsWithTag("Enemy")) {
+  for (GameObject* o : engine_.FindGameObjectsWithTag(names::kEnemyTag)) {
     const Vec3 p = o->position();
     const float d = std::hypot(p.x - ball.x, p.z - ball.z);
     if (!nearest || d < best) {
@@ -240,7 +242,8 @@ void AutoplayBot::NoteCrash() {
     return;
   }
   std::string what = nearest->name;
-  if (GameObject* set = nearest->parent(); set && set->name.rfind("CubeSet", 0) == 0)
+  if (GameObject* set = nearest->parent();
+      set && set->name.rfind(names::kCubeSetNamePrefix, 0) == 0)
     what += " of " + set->name;
   lastCrash_ = "crash into " + what + " on \"" + LayoutOf(*nearest) + "\" at z " + z;
 }
@@ -264,7 +267,7 @@ std::optional<std::string> AutoplayBot::BuyOne() {
   for (const ShopItem& item : Catalogue()) {
     const int money = store.GetInt(keys::kMoney);
     if (money < item.price + kContinueReserve) continue;
-    if (*item.ownedKey && store.GetInt(item.ownedKey) != 0) continue;
+    if (item.ownedKey && store.GetInt(*item.ownedKey) != 0) continue;
     if (std::find(soldOut_.begin(), soldOut_.end(), item.operation) != soldOut_.end()) continue;
     if (!CallOperation(item.type, item.operation)) continue;  // not in this build
     if (store.GetInt(keys::kMoney) < money) return item.operation;
@@ -276,7 +279,7 @@ std::optional<std::string> AutoplayBot::BuyOne() {
 }
 
 void AutoplayBot::PlayAgain() {
-  if (Button* again = FindButton(contacts_ ? contacts_->panel : nullptr, "PLAY AGAIN")) {
+  if (Button* again = FindButton(contacts_ ? contacts_->panel : nullptr, names::kPlayAgainLabel)) {
     again->Press();
   } else if (controller_) {
     controller_->Restart();  // the operation the button is bound to

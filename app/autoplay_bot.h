@@ -10,6 +10,7 @@
 
 #include "app/autoplay_planner.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 
 namespace tw {
 class collide;
@@ -56,9 +57,9 @@ class AutoplayBot {
 
  private:
   struct ShopItem {
-    const char* type;       // the component that has the operation
-    const char* operation;  // the operation its button is bound to
-    const char* ownedKey;   // non-zero once bought; empty for upgrades, which can be bought again
+    const char* type;                // the component that has the operation
+    const char* operation;           // the operation its button is bound to
+    std::optional<IntKey> ownedKey;  // non-zero once bought; none for upgrades, bought again
     int price;
   };
   static const std::vector<ShopItem>& Catalogue();

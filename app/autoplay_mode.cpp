@@ -13,6 +13,7 @@
 #include "app/game_app.h"
 #include "app/session.h"
 #include "platform/engine/engine.h"
+#include "run/game_names.h"
 #include "run/pref_keys.h"
 #include "scenes/scenes.h"
 
@@ -82,16 +83,16 @@ class Autoplay {
 
   int Play() {
     Engine& engine = session_.engine;
-    engine.LoadSceneNow(scenes::kMainMenu);
+    engine.LoadSceneNow(names::kMainMenuScene);
     bot_.StartRun();
     if (!Shop()) return 0;
     // From the main menu into the first run, as a player does.
-    if (Button* play = FindButtonInScene(engine, "PLAY"))
+    if (Button* play = FindButtonInScene(engine, names::kPlayLabel))
       play->Press();
     else
-      engine.LoadScene(scenes::kGame);
+      engine.LoadScene(names::kGameScene);
     if (!Frame()) return 0;
-    if (engine.sceneName() != scenes::kGame) engine.LoadSceneNow(scenes::kGame);
+    if (engine.sceneName() != names::kGameScene) engine.LoadSceneNow(names::kGameScene);
 
     const auto begin = std::chrono::steady_clock::now();
     for (int run = 1; run <= options_.runs; ++run) {

@@ -7,6 +7,7 @@
 
 #ifdef TW_HAVE_WINDOW
 #include "platform/desktop/window.h"
+#include "run/game_names.h"
 #endif
 
 namespace tw::app {
@@ -63,7 +64,7 @@ std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::
 
 int RunPlay(const Options& options) {
   return WithSession(options, SessionKind::Play, [](Session& s) {
-    s.engine.LoadSceneNow("Main Menu");
+    s.engine.LoadSceneNow(names::kMainMenuScene);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (s.window->Poll(s.engine)) {

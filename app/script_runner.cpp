@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "run/game_names.h"
 #include "run/pref_keys.h"
 
 namespace tw::script {
@@ -223,7 +224,7 @@ Error Runner::Pref(const Command& c) {
   return std::nullopt;
 }
 
-GameObject* Runner::TheBall() const { return engine_.FindAny("Ball"); }
+GameObject* Runner::TheBall() const { return engine_.FindAny(names::kBallObject); }
 
 Error Runner::Ball(const Command& c) {
   GameObject* ball = TheBall();

@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
+#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace tw::bench {
@@ -41,7 +42,7 @@ struct GameRig {
   GameRig() {
     scenes::RegisterScenes(engine, tiles);
     engine.Seed(1);
-    engine.LoadSceneNow(scenes::kGame);
+    engine.LoadSceneNow(names::kGameScene);
   }
 };
 

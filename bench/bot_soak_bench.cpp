@@ -23,6 +23,7 @@
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "run/game_names.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
 
@@ -80,7 +81,7 @@ int Soak() {
     if (runs == 0) firstRunPeak = std::max(firstRunPeak, resident);
     lastMinute = resident;
     auto* pool = engine.FindObjectOfType<poolmanager>();
-    GameObject* ball = engine.Find("Ball");
+    GameObject* ball = engine.Find(names::kBallObject);
     std::printf("%6d  %12ld  %7zu  %6zu  %8zu  %5zu  %4d  %.0f\n", minute, resident / 1024,
                 engine.objectCount(), engine.physics().bodyCount(), engine.runningRoutines(),
                 pool ? pool->activeTiles.size() : 0, runs, ball ? ball->position().z : 0.0f);

@@ -16,6 +16,7 @@
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "run/game_names.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
 
@@ -29,8 +30,8 @@ using bench::ResidentBytes;
 class EndlessRun {
  public:
   EndlessRun() {
-    body_ = engine_.Find("Ball")->GetComponent<RigidBody>();
-    steering_ = engine_.Find("Steering")->GetComponent<Slider>();
+    body_ = engine_.Find(names::kBallObject)->GetComponent<RigidBody>();
+    steering_ = engine_.Find(names::kSteeringObject)->GetComponent<Slider>();
     pool_ = engine_.FindObjectOfType<poolmanager>();
   }
 

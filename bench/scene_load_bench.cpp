@@ -14,6 +14,7 @@
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace tw {
@@ -36,7 +37,7 @@ void TimeLoads(benchmark::State& state, Load load) {
   Services services{};
   Engine engine(prefs, services);
   scenes::RegisterScenes(engine, tiles);
-  engine.LoadSceneNow(scenes::kGame);  // the first load has nothing to tear down
+  engine.LoadSceneNow(names::kGameScene);  // the first load has nothing to tear down
   engine.Frame(Engine::kFixedStep);
   std::vector<double> millis;
   for (auto _ : state) {
@@ -49,13 +50,13 @@ void TimeLoads(benchmark::State& state, Load load) {
 }
 
 void BM_LoadGameScene(benchmark::State& state) {
-  TimeLoads(state, [](Engine& engine) { engine.LoadSceneNow(scenes::kGame); });
+  TimeLoads(state, [](Engine& engine) { engine.LoadSceneNow(names::kGameScene); });
 }
 BENCHMARK(BM_LoadGameScene)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_LoadGameSceneAndFirstFrame(benchmark::State& state) {
   TimeLoads(state, [](Engine& engine) {
-    engine.LoadSceneNow(scenes::kGame);
+    engine.LoadSceneNow(names::kGameScene);
     engine.Frame(Engine::kFixedStep);
   });
 }

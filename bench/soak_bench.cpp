@@ -19,6 +19,7 @@
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "run/game_names.h"
 #include "run/player_movement.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
@@ -36,10 +37,10 @@ constexpr long kAllowedGrowth = 1 << 20;  // bytes
 int Soak() {
   bench::GameRig rig;
   Engine& engine = rig.engine;
-  GameObject* ball = engine.Find("Ball");
+  GameObject* ball = engine.Find(names::kBallObject);
   auto* body = ball->GetComponent<RigidBody>();
   auto* movement = ball->GetComponent<PlayerMovement>();
-  auto* steering = engine.Find("Steering")->GetComponent<Slider>();
+  auto* steering = engine.Find(names::kSteeringObject)->GetComponent<Slider>();
   auto* pool = engine.FindObjectOfType<poolmanager>();
   const size_t expectedTiles = static_cast<size_t>(pool->amnTile) + 1;
 

@@ -18,6 +18,7 @@
 #include "platform/engine/render.h"
 #include "platform/engine/widgets.h"
 #include "platform/services.h"
+#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -142,8 +143,8 @@ void BM_GameSceneFrame(benchmark::State& state) {
   tw::Engine engine(prefs, services);
   tw::content::TileSet tiles = tw::content::LoadTileSet(tw::content::DefaultTilesFile());
   tw::scenes::RegisterScenes(engine, tiles);
-  engine.LoadSceneNow("Game");
-  tw::GameObject* ball = engine.FindAny("Ball");
+  engine.LoadSceneNow(tw::names::kGameScene);
+  tw::GameObject* ball = engine.FindAny(tw::names::kBallObject);
   auto* body = ball->GetComponent<tw::RigidBody>();
   long long frame = 0;
   for (auto _ : state) {

@@ -12,7 +12,7 @@ const std::array<BallLook, 9>& Balls() {
   using m = mechanics;
   static const std::array<BallLook, 9> balls = {{
       {{keys::kBallBlue, 500, &events::kBlueBalls}, &m::blue, &m::bluet, &m::ChangeMaterialblue},
-      {{"", 0, nullptr}, &m::black, &m::blackt, &m::ChangeMaterialblack},
+      {{std::nullopt, 0, nullptr}, &m::black, &m::blackt, &m::ChangeMaterialblack},
       {{keys::kBallRed, 500, &events::kRedBall}, &m::red, &m::redt, &m::ChangeMaterialred},
       {{keys::kBallGreen, 500, &events::kGreenBall},
        &m::green,
@@ -41,7 +41,7 @@ void SelectBall(mechanics& shop, int n) {
   } else {
     bool bought = Purchase(shop, item, [&] {
       prefs().SetInt(keys::kBall, n);
-      prefs().SetInt(item.ownershipKey, 1);
+      prefs().SetInt(*item.ownershipKey, 1);
       prefs().SetInt(keys::kBallCount, prefs().GetInt(keys::kBallCount) + 1);
     });
     if (!bought) return;

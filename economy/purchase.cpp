@@ -6,7 +6,7 @@
 namespace tw {
 
 bool IsOwned(const ShopItem& item) {
-  return item.ownershipKey.empty() || prefs().GetInt(item.ownershipKey) != 0;
+  return !item.ownershipKey || prefs().GetInt(*item.ownershipKey) != 0;
 }
 
 bool Purchase(mechanics& shop, const ShopItem& item, const std::function<void()>& storeItem) {

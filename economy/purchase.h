@@ -2,19 +2,21 @@
 // How every shop purchase goes: read the balance; with too little, toggle the not-enough-diamonds
 // panel and change nothing; otherwise take the price, store what was bought, then report it.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "services/analytics_events.h"
 
 namespace tw {
 
 class mechanics;
 
-// A look on sale: owned from the first launch when `ownershipKey` is empty.
+// A look on sale: owned from the first launch when it has no `ownershipKey`.
 struct ShopItem {
-  std::string ownershipKey;
+  std::optional<IntKey> ownershipKey;
   int price = 0;
   const events::Event* event = nullptr;  // reported when the item is bought
 };

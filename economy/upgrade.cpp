@@ -42,7 +42,7 @@ namespace {
 
 // One power-up's line on the panel. Note the numbering: text and group 2 are the multiplier's.
 struct Row {
-  const std::string& key;
+  FloatKey key;
   int cost;
   int Upgrade::*maximum;
   Slider* Upgrade::*slider;

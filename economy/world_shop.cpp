@@ -1,6 +1,7 @@
 // The road and background shop: four road colours ("rmat" 1 to 4) and four skies ("bgmat" 1 to
 // 4), on two more pages of the run controller's shop window.
 #include "economy/shop_catalogue.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 #include "run/track.h"
@@ -12,7 +13,7 @@ const std::array<WorldLook, 4>& Roads() {
   using m = mechanics;
   static const std::array<WorldLook, 4> roads = {{
       {{keys::kRoadBlack, 1200, &events::kBlackRoad}, &m::blackroad, &m::ChangeRoadBlack},
-      {{"", 0, nullptr}, &m::whiteroad, &m::ChangeRoadWhite},
+      {{std::nullopt, 0, nullptr}, &m::whiteroad, &m::ChangeRoadWhite},
       {{keys::kRoadBlue, 1200, &events::kBlueRoad}, &m::blueroad, &m::ChangeRoadBlue},
       {{keys::kRoadRed, 1200, &events::kGreenRoad}, &m::redroad, &m::ChangeRoadRed},
   }};
@@ -22,7 +23,7 @@ const std::array<WorldLook, 4>& Roads() {
 const std::array<WorldLook, 4>& Backgrounds() {
   using m = mechanics;
   static const std::array<WorldLook, 4> skies = {{
-      {{"", 0, nullptr}, &m::bg, &m::ChangeBGBlue, false},
+      {{std::nullopt, 0, nullptr}, &m::bg, &m::ChangeBGBlue, false},
       {{keys::kBgBlack, 1000, &events::kBlackBG}, &m::bgblack, &m::ChangeBGBlack, true},
       {{keys::kBgPurple, 1000, &events::kPurpleBG}, &m::bgpurple, &m::ChangeBGPurple, false},
       {{keys::kBgPurpleGradient, 1000, &events::kDarkPurpleBG},
@@ -37,14 +38,14 @@ namespace {
 
 // Selects row n of a page, buying it first when it is not owned yet. The world changes when
 // `Checkerroad` or `ChangeBG` runs, at the run controller's next creation.
-void SelectLook(mechanics& shop, const WorldLook& look, const std::string& selectionKey, int n,
+void SelectLook(mechanics& shop, const WorldLook& look, IntKey selectionKey, int n,
                 const std::vector<Image*>& marks) {
   if (IsOwned(look.item)) {
     prefs().SetInt(selectionKey, n);
   } else {
     bool bought = Purchase(shop, look.item, [&] {
       prefs().SetInt(selectionKey, n);
-      prefs().SetInt(look.item.ownershipKey, 1);
+      prefs().SetInt(*look.item.ownershipKey, 1);
     });
     if (!bought) return;
   }
@@ -59,7 +60,7 @@ void SelectBackground(mechanics& shop, int n) {
 }
 
 // The stored selection's row, or null outside 1 to 4 (the scene's own look then stays).
-const WorldLook* Selected(const std::array<WorldLook, 4>& rows, const std::string& key) {
+const WorldLook* Selected(const std::array<WorldLook, 4>& rows, IntKey key) {
   int n = prefs().GetInt(key);
   return n >= 1 && n <= static_cast<int>(rows.size()) ? &rows[n - 1] : nullptr;
 }
@@ -92,7 +93,7 @@ void mechanics::Checkerroad() {
   const MaterialPtr& material = this->*road->material;
   if (auto* pool = engine().FindObjectOfType<poolmanager>())
     for (GameObject* layout : pool->tilePrefabs)
-      if (layout) SetSurface(layout->FindChild("Road"), material);
+      if (layout) SetSurface(layout->FindChild(names::kRoadSurfaceObject), material);
   SetSurface(start, material);
 }
 

@@ -1,5 +1,6 @@
 #include "menus/music_controller.h"
 
+#include "run/game_names.h"
 #include "run/pref_keys.h"
 
 namespace tw {
@@ -13,7 +14,7 @@ TW_REFLECT(EnemySpawner) {
 // The first controller stays; a copy in a scene loaded later removes itself at the end of the
 // frame, so the music plays on without restarting.
 void EnemySpawner::Awake() {
-  std::vector<GameObject*> controllers = engine().FindGameObjectsWithTag(kTag);
+  std::vector<GameObject*> controllers = engine().FindGameObjectsWithTag(names::kMusicTag);
   if (controllers.size() > 1) {
     for (GameObject* other : controllers)
       if (other != gameObject)

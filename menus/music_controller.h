@@ -8,7 +8,6 @@ namespace tw {
 class EnemySpawner : public ComponentBase<EnemySpawner> {
  public:
   static constexpr double kRestoreDelay = 1.0;
-  inline static const std::string kTag = "music";
 
   AudioSource* mixer = nullptr;  // plays the music
   Slider* vol = nullptr;         // the volume slider of the scene on screen

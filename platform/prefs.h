@@ -1,13 +1,24 @@
 #pragma once
 // The key-value preference store: typed 32-bit int and float keys. A missing key reads 0, and a
 // write is visible to the next read at once. When values reach the disk is the store's business.
+#include <concepts>
 #include <string>
 
 namespace tw {
 
+// A key the game declares with its one type. Neither converts to the other nor to a string, so
+// reading or writing a key as the type it is not does not compile.
+struct IntKey {
+  const char* name;
+};
+struct FloatKey {
+  const char* name;
+};
+
 class PrefStore {
  public:
   virtual ~PrefStore() = default;
+  // By name, for keys only known at run time (the scenario scripts' `pref` command, tests).
   virtual int GetInt(const std::string& key) const = 0;
   virtual float GetFloat(const std::string& key) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
@@ -15,6 +26,14 @@ class PrefStore {
   virtual bool HasKey(const std::string& key) const = 0;
   // Called by the engine at the end of every frame and at exit.
   virtual void Flush() {}
+
+  // By declared key. An int key takes an int only: a float is not cut to one without a word.
+  int GetInt(IntKey key) const { return GetInt(std::string(key.name)); }
+  float GetFloat(FloatKey key) const { return GetFloat(std::string(key.name)); }
+  void SetInt(IntKey key, std::same_as<int> auto value) { SetInt(std::string(key.name), value); }
+  void SetFloat(FloatKey key, float value) { SetFloat(std::string(key.name), value); }
+  bool HasKey(IntKey key) const { return HasKey(std::string(key.name)); }
+  bool HasKey(FloatKey key) const { return HasKey(std::string(key.name)); }
 };
 
 }  // namespace tw

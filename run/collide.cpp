@@ -3,6 +3,7 @@
 #include "achievements/achievements.h"
 #include "economy/upgrade.h"
 #include "run/continue_offer.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
@@ -52,7 +53,7 @@ void collide::SetTrail(bool on) {
 }
 
 void collide::OnCollisionEnter(GameObject& other) {
-  if (other.tag != "Enemy") return;
+  if (other.tag != names::kEnemyTag) return;
   RigidBody* body = ball ? ball->GetComponent<RigidBody>() : nullptr;
   if (body) body->constraints = Constraints::FreezePosition();
   Play(pop, 1.0f);
@@ -98,24 +99,24 @@ Routine collide::BlastEffect(Handle<GameObject> obstacle) {
 
 void collide::OnTriggerEnter(GameObject& other) {
   const std::string& tag = other.tag;
-  if (tag == "Diamonds") CollectedDiamond(other);
-  if (tag == "Enemy") {
+  if (tag == names::kDiamondTag) CollectedDiamond(other);
+  if (tag == names::kEnemyTag) {
     Play(hitSFX, kHitVolume);
     if (hitParticle) hitParticle->Play();
     other.SetActive(false);
   }
   auto* manager = engine().FindObjectOfType<PowerUpManager>();
-  if (tag == "CollectMagnet") {
+  if (tag == names::kMagnetPickupTag) {
     Play(powerup, 1.0f);
     if (other.parent()) other.parent()->SetActive(false);
     if (manager) manager->ActivateMagnet();
   }
-  if (tag == "CollectMultiplier") {
+  if (tag == names::kMultiplierPickupTag) {
     Play(powerup, 1.0f);
     other.SetActive(false);
     if (manager) manager->ActivateMultiplier();
   }
-  if (tag == "CollectBoost") {
+  if (tag == names::kBoostPickupTag) {
     Play(powerup, 1.0f);
     if (other.parent()) other.parent()->SetActive(false);
     if (manager) manager->ActivateBoost();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "run/game_names.h"
 #include "run/pref_keys.h"
 
 namespace tw {
@@ -166,7 +167,7 @@ void mechanics::FastScoreTextOff() {
 }
 
 void mechanics::Restart() {
-  engine().LoadScene("Game");
+  engine().LoadScene(names::kGameScene);
   prefs().SetInt(keys::kPlayCount, prefs().GetInt(keys::kPlayCount) + 1);
 }
 

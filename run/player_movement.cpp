@@ -1,5 +1,6 @@
 #include "run/player_movement.h"
 
+#include "run/game_names.h"
 #include "run/mechanics.h"
 
 namespace tw {
@@ -122,7 +123,7 @@ void Level1::Update() {
 }
 
 void Level1::OnTriggerEnter(GameObject& other) {
-  if (other.tag == "finish") log::Info("hogya!!");
+  if (other.tag == names::kFinishTag) log::Info("hogya!!");
 }
 
 void Level1::ctrl() { SteerTo(ball, move); }

@@ -1,6 +1,7 @@
 #include "run/power_ups.h"
 
 #include "run/collide.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/pref_keys.h"
@@ -143,7 +144,7 @@ TW_REFLECT(Attract) {
 }
 
 void Attract::OnTriggerEnter(GameObject& other) {
-  if (other.tag != "Magnet") return;
+  if (other.tag != names::kMagnetFieldTag) return;
   collision = &other;
   moving = true;
 }

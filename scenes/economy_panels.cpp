@@ -7,6 +7,7 @@
 #include "economy/shop_catalogue.h"
 #include "economy/upgrade.h"
 #include "run/collide.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
 #include "scenes/ui.h"
@@ -279,7 +280,7 @@ void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePo
 }
 
 void BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
-  GameObject& holder = e.CreateObject("Upgrades");
+  GameObject& holder = e.CreateObject(names::kUpgradesObject);
   auto& upgrades = holder.AddComponent<Upgrade>();
   upgrades.MaxMagnetDuration = kMaxMagnetSeconds;
   upgrades.MaxBoostDuration = kMaxBoostSeconds;
@@ -360,14 +361,14 @@ void BuildGameEconomy(Engine& e, GameObjects& g) {
   mechanics& shop = *g.controller;
   shop.ball = g.ball;
   shop.trail = g.trail;
-  shop.start = e.FindAny("StartRoad");
-  shop.background = e.FindAny("Sky");
+  shop.start = e.FindAny(names::kStartRoadObject);
+  shop.background = e.FindAny(names::kSkyObject);
   shop.scr = shop.score;
   shop.dmnds = g.contacts ? g.contacts->cointxt : nullptr;
   BuildShopWindow(e, g.layers.panels, shop);
   BuildUpgradePanel(e, g, g.layers.panels);
   BuildNoMoneyPanel(e, g.layers.messages, shop);
-  Upgrade* upgrades = e.FindAny("Upgrades")->GetComponent<Upgrade>();
+  Upgrade* upgrades = e.FindAny(names::kUpgradesObject)->GetComponent<Upgrade>();
   mechanics* s = &shop;
   // Between runs, below the results.
   AddButton(e, g.resultsPanel, "ResultsShop", "SHOP", {110, 1460, 420, 120}, [s] { s->Shop(); });

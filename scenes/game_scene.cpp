@@ -2,6 +2,7 @@
 #include "run/balance_text.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
@@ -24,7 +25,7 @@ constexpr Vec3 kBallStart{0, content::kBallRadius, 10};
 constexpr Vec3 kCameraOffset{0, 5.5f, -9};
 
 void BuildWorld(Engine& e, GameObjects& g) {
-  GameObject& sky = e.CreateObject("Sky");
+  GameObject& sky = e.CreateObject(names::kSkyObject);
   sky.AddComponent<SkyBox>().material = g.palette.sky;
 
   GameObject& camera = e.CreateObject("Main Camera");
@@ -33,7 +34,7 @@ void BuildWorld(Engine& e, GameObjects& g) {
   camera.SetPosition(kBallStart + kCameraOffset);
 
   // The start piece: plain road from behind the ball to where the first tile is laid.
-  GameObject& start = e.CreateObject("StartRoad");
+  GameObject& start = e.CreateObject(names::kStartRoadObject);
   start.transform.localPosition = {0, -0.5f, 45};
   start.AddComponent<BoxCollider>().size = {content::kRoadHalfWidth * 2, 1, 110};
   auto& startMesh = start.AddComponent<MeshRenderer>();
@@ -51,7 +52,7 @@ void BuildWorld(Engine& e, GameObjects& g) {
 }
 
 void BuildBall(Engine& e, GameObjects& g) {
-  GameObject& ball = e.CreateObject("Ball");
+  GameObject& ball = e.CreateObject(names::kBallObject);
   ball.SetPosition(kBallStart);
   auto& body = ball.AddComponent<RigidBody>();
   body.constraints = Constraints::FreezeRotation();
@@ -117,7 +118,7 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
   manager.Src = &g.manager->AddComponent<AudioSource>();
 
   GameObject& magnet = e.CreateObject("MagnetEffect");
-  magnet.tag = "Magnet";
+  magnet.tag = names::kMagnetFieldTag;
   auto& magnetBody = magnet.AddComponent<RigidBody>();
   magnetBody.isKinematic = true;
   auto& pull = magnet.AddComponent<SphereCollider>();
@@ -168,8 +169,8 @@ void BuildHud(Engine& e, GameObjects& g) {
       AddText(e, g.layers.hud, "RunDiamonds", "0", {800, 70, 220, 80}, 60, kDiamondCyan);
   g.contacts->cointxt = &runDiamonds;
 
-  Slider& steer = AddSlider(e, g.layers.hud, "Steering", {90, 1700, 900, 90}, content::kSteerMin,
-                            content::kSteerMax, 0, {1, 1, 1, 0.35f});
+  Slider& steer = AddSlider(e, g.layers.hud, names::kSteeringObject, {90, 1700, 900, 90},
+                            content::kSteerMin, content::kSteerMax, 0, {1, 1, 1, 0.35f});
   steer.steeringControl = true;
   PlayerMovement* movement = g.movement;
   steer.onValueChanged = [movement](float) { movement->ctrl(); };
@@ -219,11 +220,11 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   g.contacts->cointxttotal->gameObject->AddComponent<BalanceText>().text = g.contacts->cointxttotal;
   mechanics* controller = g.controller;
   AddButton(
-      e, p, "RestartButton", "PLAY AGAIN", {190, 990, 700, 150},
+      e, p, "RestartButton", names::kPlayAgainLabel, {190, 990, 700, 150},
       [controller] { controller->Restart(); }, kGoGreen);
   AddButton(
-      e, p, "HomeButton", "HOME", {400, 1170, 280, 110}, [&e] { e.LoadScene(kMainMenu); },
-      kQuietGrey);
+      e, p, "HomeButton", "HOME", {400, 1170, 280, 110},
+      [&e] { e.LoadScene(names::kMainMenuScene); }, kQuietGrey);
   p->SetActive(false);
   g.contacts->panel = p;
   g.resultsPanel = p;

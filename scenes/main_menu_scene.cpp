@@ -1,4 +1,5 @@
 // The "Main Menu" scene: where the player starts a run.
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "scenes/achievement_panels.h"
 #include "scenes/economy_panels.h"
@@ -38,7 +39,8 @@ void BuildMainMenuScene(Engine& e) {
       &AddText(e, screen, "Balance", "0", {740, 60, 300, 90}, 64, kDiamondCyan);
   mechanics* c = &controller;
   AddButton(
-      e, screen, "PlayButton", "PLAY", {240, 820, 600, 220}, [c] { c->Restart(); }, kGoGreen);
+      e, screen, "PlayButton", names::kPlayLabel, {240, 820, 600, 220}, [c] { c->Restart(); },
+      kGoGreen);
   BuildMainMenuEconomy(e, {layers, c, &ball, &road, &sky});
   BuildMainMenuServices(e, screen);
   BuildMainMenuPanels(e, layers, c);
@@ -46,8 +48,8 @@ void BuildMainMenuScene(Engine& e) {
 }
 
 void RegisterScenes(Engine& engine, const content::TileSet& tiles) {
-  engine.RegisterScene(kMainMenu, [](Engine& e) { BuildMainMenuScene(e); });
-  engine.RegisterScene(kGame, [&tiles](Engine& e) { BuildGameScene(e, tiles); });
+  engine.RegisterScene(names::kMainMenuScene, [](Engine& e) { BuildMainMenuScene(e); });
+  engine.RegisterScene(names::kGameScene, [&tiles](Engine& e) { BuildGameScene(e, tiles); });
 }
 
 }  // namespace tw::scenes

@@ -1,6 +1,7 @@
 #include "scenes/menu_panels.h"
 
 #include "menus/music_controller.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "scenes/services_panels.h"
 #include "scenes/ui.h"
@@ -17,7 +18,7 @@ constexpr float kSceneMusicVolume = 0.5f;
 
 // The music controller that stays, not a later scene's copy on its way out.
 EnemySpawner* LiveMusicController() {
-  for (GameObject* o : Engine::Current().FindGameObjectsWithTag(EnemySpawner::kTag))
+  for (GameObject* o : Engine::Current().FindGameObjectsWithTag(names::kMusicTag))
     if (!o->pendingDestroy)
       if (auto* music = o->GetComponent<EnemySpawner>()) return music;
   return nullptr;
@@ -25,7 +26,7 @@ EnemySpawner* LiveMusicController() {
 
 void BuildMusic(Engine& e, Slider& volume) {
   GameObject& music = e.CreateObject("Music");
-  music.tag = EnemySpawner::kTag;
+  music.tag = names::kMusicTag;
   auto& source = music.AddComponent<AudioSource>();
   source.clip = {"music"};
   source.loop = true;

@@ -5,9 +5,6 @@
 
 namespace tw::scenes {
 
-inline const std::string kMainMenu = "Main Menu";
-inline const std::string kGame = "Game";
-
 // The tile layouts must outlive the engine's use of the scenes.
 void RegisterScenes(Engine& engine, const content::TileSet& tiles);
 

@@ -1,5 +1,6 @@
 #include "scenes/tile_templates.h"
 
+#include "run/game_names.h"
 #include "run/power_ups.h"
 #include "run/track.h"
 
@@ -41,9 +42,10 @@ GameObject& AddPickup(Engine& e, GameObject* parent, const std::string& name,
 void AddCubeSets(Engine& e, GameObject& tile, const content::TileLayout& layout, const Palette& p) {
   auto& generator = tile.AddComponent<RandomCubesGenerator>();
   for (size_t i = 0; i < layout.cubeSets.size(); ++i) {
-    GameObject& set = e.CreateTemplate("CubeSet " + std::to_string(i), &tile);
+    GameObject& set = e.CreateTemplate(names::kCubeSetNamePrefix + std::to_string(i), &tile);
     for (size_t k = 0; k < layout.cubeSets[i].cubes.size(); ++k)
-      AddBox(e, set, "Cube " + std::to_string(k), layout.cubeSets[i].cubes[k], p.obstacle, "Enemy");
+      AddBox(e, set, "Cube " + std::to_string(k), layout.cubeSets[i].cubes[k], p.obstacle,
+             names::kEnemyTag);
     generator.Set.push_back(&set);
   }
 }
@@ -51,7 +53,8 @@ void AddCubeSets(Engine& e, GameObject& tile, const content::TileLayout& layout,
 void AddGates(Engine& e, GameObject& tile, const content::TileLayout& layout, const Palette& p) {
   for (size_t i = 0; i < layout.gates.size(); ++i) {
     const content::Gate& g = layout.gates[i];
-    GameObject& gate = AddBox(e, tile, "Gate " + std::to_string(i), g.box, p.gate, "Enemy");
+    GameObject& gate =
+        AddBox(e, tile, "Gate " + std::to_string(i), g.box, p.gate, names::kEnemyTag);
     auto& body = gate.AddComponent<RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
@@ -69,7 +72,8 @@ void AddDiamonds(Engine& e, GameObject& tile, const content::TileLayout& layout,
   for (size_t i = 0; i < layout.diamonds.size(); ++i) {
     GameObject& holder = e.CreateTemplate("Diamond " + std::to_string(i), &tile);
     holder.transform.localPosition = ToVec(layout.diamonds[i]);
-    GameObject& gem = AddPickup(e, &holder, "Gem", "Diamonds", p.diamond, MeshKind::Diamond);
+    GameObject& gem =
+        AddPickup(e, &holder, "Gem", names::kDiamondTag, p.diamond, MeshKind::Diamond);
     gem.AddComponent<Attract>();
   }
 }
@@ -83,11 +87,11 @@ void AddPowerUpSpots(Engine& e, GameObject& tile, const content::TileLayout& lay
     auto& powerUps = spot.AddComponent<PowerUps>();
 
     GameObject& magnet = e.CreateTemplate("MagnetPickup", &spot);
-    AddPickup(e, &magnet, "Magnet", "CollectMagnet", p.magnet, MeshKind::Sphere);
-    GameObject& multiplier =
-        AddPickup(e, &spot, "MultiplierPickup", "CollectMultiplier", p.multiplier, MeshKind::Box);
+    AddPickup(e, &magnet, "Magnet", names::kMagnetPickupTag, p.magnet, MeshKind::Sphere);
+    GameObject& multiplier = AddPickup(e, &spot, "MultiplierPickup", names::kMultiplierPickupTag,
+                                       p.multiplier, MeshKind::Box);
     GameObject& boost = e.CreateTemplate("BoostPickup", &spot);
-    AddPickup(e, &boost, "Boost", "CollectBoost", p.boost, MeshKind::Diamond);
+    AddPickup(e, &boost, "Boost", names::kBoostPickupTag, p.boost, MeshKind::Diamond);
     for (GameObject* pickup : {&magnet, &multiplier, &boost}) {
       pickup->SetActive(false);
       powerUps.PowerUpPrefabs.push_back(pickup);
@@ -101,11 +105,12 @@ std::vector<GameObject*> BuildTileTemplates(Engine& e, const content::TileSet& t
   std::vector<GameObject*> templates;
   for (size_t i = 0; i < tiles.layouts.size(); ++i) {
     const content::TileLayout& layout = tiles.layouts[i];
-    GameObject& tile = e.CreateTemplate("Tile " + std::to_string(i) + " " + layout.name);
-    AddBox(e, tile, "Road", layout.road, palette.road, "");
+    GameObject& tile =
+        e.CreateTemplate(names::kTileNamePrefix + std::to_string(i) + " " + layout.name);
+    AddBox(e, tile, names::kRoadSurfaceObject, layout.road, palette.road, "");
     for (size_t k = 0; k < layout.obstacles.size(); ++k)
       AddBox(e, tile, "Obstacle " + std::to_string(k), layout.obstacles[k], palette.obstacle,
-             "Enemy");
+             names::kEnemyTag);
     AddCubeSets(e, tile, layout, palette);
     AddGates(e, tile, layout, palette);
     AddDiamonds(e, tile, layout, palette);

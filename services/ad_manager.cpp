@@ -1,6 +1,7 @@
 #include "services/ad_manager.h"
 
 #include "run/continue_offer.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -16,7 +17,6 @@ TW_REFLECT(ad_manager) {
 
 namespace {
 
-const std::string kMainMenuScene = "Main Menu";
 const std::string kContinueObjectName = "Continue?";
 
 bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
@@ -96,7 +96,7 @@ void ad_manager::OnUserEarnedReward(const AdReward& reward) {
 
 // Which reward applies, in this order: the main menu's 100, the continue, the doubling, 100.
 void ad_manager::HandleUserEarnedReward() {
-  if (engine().sceneName() == kMainMenuScene)
+  if (engine().sceneName() == names::kMainMenuScene)
     GrantHundred();
   else if (ContinueOffered())
     GrantContinue();

@@ -10,6 +10,11 @@ namespace tw {
 
 class MemoryPrefStore : public PrefStore {
  public:
+  using PrefStore::GetFloat;
+  using PrefStore::GetInt;
+  using PrefStore::HasKey;
+  using PrefStore::SetFloat;
+  using PrefStore::SetInt;
   int GetInt(const std::string& key) const override {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;

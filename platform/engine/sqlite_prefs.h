@@ -46,6 +46,11 @@ class SqlitePrefStore : public PrefStore {
   SqlitePrefStore(const SqlitePrefStore&) = delete;
   SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
+  using PrefStore::GetFloat;
+  using PrefStore::GetInt;
+  using PrefStore::HasKey;
+  using PrefStore::SetFloat;
+  using PrefStore::SetInt;
   int GetInt(const std::string& key) const override;
   float GetFloat(const std::string& key) const override;
   void SetInt(const std::string& key, int value) override;

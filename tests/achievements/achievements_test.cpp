@@ -17,8 +17,8 @@
 namespace tw {
 namespace {
 
-const std::vector<const std::string*> kScoreKeys = {&keys::kAchS50, &keys::kAchS100,
-                                                    &keys::kAchS500, &keys::kAchS1000};
+const std::vector<const IntKey*> kScoreKeys = {&keys::kAchS50, &keys::kAchS100, &keys::kAchS500,
+                                               &keys::kAchS1000};
 
 // A results panel with the tracker's widgets, a run controller, the bridge and the bar.
 class TrackerTest : public testing::EngineTest {
@@ -70,7 +70,7 @@ class TrackerTest : public testing::EngineTest {
     tracker->GameOver->SetActive(true);
     Frames(1);
   }
-  int State(const std::string& key) const { return prefs.GetInt(key); }
+  int State(IntKey key) const { return prefs.GetInt(key); }
 
   testing::RecordingGames games;
   testing::EventNames analytics;
@@ -113,7 +113,7 @@ class ScoreUnlockTest : public TrackerTest,
 TEST_P(ScoreUnlockTest, UnlocksEveryThresholdTheRoundedScoreReaches) {
   EndRunAt(GetParam().score);
   std::vector<int> states;
-  for (const std::string* key : kScoreKeys) states.push_back(State(*key));
+  for (const IntKey* key : kScoreKeys) states.push_back(State(*key));
   EXPECT_EQ(states, GetParam().states);
 }
 
@@ -164,9 +164,9 @@ TEST_F(TrackerTest, AnUnlockedOrCollectedAchievementIsNotTestedAgain) {
 // ---- lifetime counters ----
 
 struct CounterCase {
-  const std::string* counter;
+  const IntKey* counter;
   int value;
-  std::vector<std::pair<const std::string*, int>> states;
+  std::vector<std::pair<const IntKey*, int>> states;
 };
 
 class CounterUnlockTest : public TrackerTest, public ::testing::WithParamInterface<CounterCase> {};
@@ -174,7 +174,7 @@ class CounterUnlockTest : public TrackerTest, public ::testing::WithParamInterfa
 TEST_P(CounterUnlockTest, UnlocksOnceTheCounterHasReachedTheThreshold) {
   prefs.SetInt(*GetParam().counter, GetParam().value);
   EndRunAt(0);
-  for (const auto& [key, state] : GetParam().states) EXPECT_EQ(State(*key), state) << *key;
+  for (const auto& [key, state] : GetParam().states) EXPECT_EQ(State(*key), state) << key->name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExactlyFiftyTest,
 
 struct CollectCase {
   void (Achievements::*handler)();
-  const std::string* key;
+  const IntKey* key;
   int reward;
   const char* reportedId;
   const char* event;

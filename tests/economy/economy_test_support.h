@@ -17,11 +17,11 @@ class RecordingAnalytics : public Analytics {
     int value;
     std::map<std::string, int> store;  // the watched int keys when the event was sent
   };
-  RecordingAnalytics(const PrefStore& prefs, std::vector<std::string> watched)
+  RecordingAnalytics(const PrefStore& prefs, std::vector<IntKey> watched)
       : prefs_(prefs), watched_(std::move(watched)) {}
   void LogEvent(const std::string& name, const std::string& parameter, int value) override {
     Sent s{name, parameter, value, {}};
-    for (const std::string& key : watched_) s.store[key] = prefs_.GetInt(key);
+    for (IntKey key : watched_) s.store[key.name] = prefs_.GetInt(key);
     sent.push_back(std::move(s));
   }
   std::vector<std::string> Names() const {
@@ -33,7 +33,7 @@ class RecordingAnalytics : public Analytics {
 
  private:
   const PrefStore& prefs_;
-  std::vector<std::string> watched_;
+  std::vector<IntKey> watched_;
 };
 
 }  // namespace tw::testing

@@ -75,9 +75,9 @@ struct SaleCase {
   const char* name;
   void (mechanics::*select)();
   int price;
-  const std::string& selectionKey;
+  IntKey selectionKey;
   int selection;
-  const std::string& ownershipKey;
+  IntKey ownershipKey;
   const char* event;
   bool isBall;
 };
@@ -117,7 +117,7 @@ class SaleTest : public ShopTest, public ::testing::WithParamInterface<SaleCase>
  protected:
   const std::vector<Image*>& Marks() const {
     const SaleCase& c = GetParam();
-    return c.isBall ? shop->border : c.selectionKey == keys::kRoad ? shop->tex : shop->te;
+    return c.isBall ? shop->border : c.selectionKey.name == keys::kRoad.name ? shop->tex : shop->te;
   }
 };
 
@@ -136,10 +136,10 @@ TEST_P(SaleTest, ABalanceEqualToThePriceBuysAndReportsAfterTheKeysAreStored) {
   EXPECT_EQ(sent.name, c.event);
   EXPECT_EQ(sent.parameter, "Times");
   EXPECT_EQ(sent.value, 1);
-  EXPECT_EQ(sent.store.at(keys::kMoney), 0);
-  EXPECT_EQ(sent.store.at(c.selectionKey), c.selection);
-  EXPECT_EQ(sent.store.at(c.ownershipKey), 1);
-  EXPECT_EQ(sent.store.at(keys::kBallCount), c.isBall ? 1 : 0);
+  EXPECT_EQ(sent.store.at(keys::kMoney.name), 0);
+  EXPECT_EQ(sent.store.at(c.selectionKey.name), c.selection);
+  EXPECT_EQ(sent.store.at(c.ownershipKey.name), 1);
+  EXPECT_EQ(sent.store.at(keys::kBallCount.name), c.isBall ? 1 : 0);
   std::vector<bool> expected(Marks().size(), false);
   expected[static_cast<size_t>(c.selection - 1)] = true;
   EXPECT_EQ(Shown(Marks()), expected);

@@ -65,8 +65,8 @@ TEST_F(RewardTest, CollectingPaysThenReportsAndRestartsTheFullWait) {
   gift->GetReward();
   ASSERT_EQ(analytics.sent.size(), 1u);
   EXPECT_EQ(analytics.sent[0].name, "Reward");
-  EXPECT_EQ(analytics.sent[0].store.at(keys::kMoney), 140);
-  EXPECT_EQ(analytics.sent[0].store.at(keys::kRewardWaiting), 1);
+  EXPECT_EQ(analytics.sent[0].store.at(keys::kMoney.name), 140);
+  EXPECT_EQ(analytics.sent[0].store.at(keys::kRewardWaiting.name), 1);
   Frame(kQuarter);
   EXPECT_EQ(time->text, "5 m 0 s");
 }
@@ -148,7 +148,7 @@ TEST_F(UpgradeTest, TheStepThatReachesTheMaximumMarksTheLineMaxedOut) {
   EXPECT_TRUE(BuyShown(upgrades->d3));
   ASSERT_EQ(analytics.sent.size(), 1u);
   EXPECT_EQ(analytics.sent[0].name, "UpMultiplier");
-  EXPECT_EQ(analytics.sent[0].store.at(keys::kMoney), 0);
+  EXPECT_EQ(analytics.sent[0].store.at(keys::kMoney.name), 0);
 }
 
 TEST_F(UpgradeTest, AMaximumOfFiveOrLessIsMaxedOutFromTheFirstLaunch) {
@@ -169,13 +169,13 @@ TEST_F(UpgradeTest, EveryStepCostsTheSameAndTooFewDiamondsFailAloud) {
   BuildPanel();
   struct Case {
     void (Upgrade::*buy)();
-    const std::string& key;
+    FloatKey key;
     int cost;
   };
   for (Case c :
        {Case{&Upgrade::UpMagnet, keys::kMagnet, 200}, Case{&Upgrade::UpBoost, keys::kBoost, 300},
         Case{&Upgrade::UpMultiplier, keys::kMultiplier, 250}}) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(c.key.name);
     for (int step = 0; step < 3; ++step) {
       prefs.SetInt(keys::kMoney, c.cost);
       (upgrades->*c.buy)();
@@ -197,8 +197,8 @@ TEST_F(UpgradeTest, TheDoubledChanceReportsTwiceAndEndsTheFrameAfterItsTimeIsOve
   upgrades->ActivatePowerUpChances();
   EXPECT_EQ(analytics.Names(),
             (std::vector<std::string>{"DoublePowerUpActivated", "ActivatePowerUpChances"}));
-  EXPECT_EQ(analytics.sent[0].store.at(keys::kMoney), 0);
-  EXPECT_EQ(analytics.sent[0].store.at(keys::kDoubleRunning), 1);
+  EXPECT_EQ(analytics.sent[0].store.at(keys::kMoney.name), 0);
+  EXPECT_EQ(analytics.sent[0].store.at(keys::kDoubleRunning.name), 1);
   EXPECT_EQ(DoubleChanceSingleton::instance->PowerUpProbability, 2);
 
   timer->Seconds = 600;

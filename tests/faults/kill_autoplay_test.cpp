@@ -40,9 +40,9 @@ constexpr int kStores = 30;
 constexpr int kKillsPerStore = 4;  // 120 kills
 constexpr int kStartingDiamonds = 20000;
 
-const std::vector<std::string> kBallKeys = {keys::kBallBlue, keys::kBallRed,      keys::kBallGreen,
-                                            keys::kBallPink, keys::kBallFire,     keys::kBallIce,
-                                            keys::kBallNeon, keys::kBallMetalBlue};
+const std::vector<IntKey> kBallKeys = {keys::kBallBlue, keys::kBallRed,      keys::kBallGreen,
+                                       keys::kBallPink, keys::kBallFire,     keys::kBallIce,
+                                       keys::kBallNeon, keys::kBallMetalBlue};
 
 // What each purchase event says was bought: an item's ownership key, or an upgrade's duration.
 struct Purchase {
@@ -51,23 +51,23 @@ struct Purchase {
 };
 const std::map<std::string, Purchase>& Purchases() {
   static const std::map<std::string, Purchase> purchases = {
-      {events::kBlueBalls.name, {keys::kBallBlue}},
-      {events::kRedBall.name, {keys::kBallRed}},
-      {events::kGreenBall.name, {keys::kBallGreen}},
-      {events::kPinkBall.name, {keys::kBallPink}},
-      {events::kFireBall.name, {keys::kBallFire}},
-      {events::kIceBall.name, {keys::kBallIce}},
-      {events::kMixNeonBall.name, {keys::kBallNeon}},
-      {events::kMetalBlueBall.name, {keys::kBallMetalBlue}},
-      {events::kBlackRoad.name, {keys::kRoadBlack}},
-      {events::kBlueRoad.name, {keys::kRoadBlue}},
-      {events::kGreenRoad.name, {keys::kRoadRed}},
-      {events::kBlackBG.name, {keys::kBgBlack}},
-      {events::kPurpleBG.name, {keys::kBgPurple}},
-      {events::kDarkPurpleBG.name, {keys::kBgPurpleGradient}},
-      {events::kUpMagnet.name, {keys::kMagnet, true}},
-      {events::kUpBoost.name, {keys::kBoost, true}},
-      {events::kUpMultiplier.name, {keys::kMultiplier, true}},
+      {events::kBlueBalls.name, {keys::kBallBlue.name}},
+      {events::kRedBall.name, {keys::kBallRed.name}},
+      {events::kGreenBall.name, {keys::kBallGreen.name}},
+      {events::kPinkBall.name, {keys::kBallPink.name}},
+      {events::kFireBall.name, {keys::kBallFire.name}},
+      {events::kIceBall.name, {keys::kBallIce.name}},
+      {events::kMixNeonBall.name, {keys::kBallNeon.name}},
+      {events::kMetalBlueBall.name, {keys::kBallMetalBlue.name}},
+      {events::kBlackRoad.name, {keys::kRoadBlack.name}},
+      {events::kBlueRoad.name, {keys::kRoadBlue.name}},
+      {events::kGreenRoad.name, {keys::kRoadRed.name}},
+      {events::kBlackBG.name, {keys::kBgBlack.name}},
+      {events::kPurpleBG.name, {keys::kBgPurple.name}},
+      {events::kDarkPurpleBG.name, {keys::kBgPurpleGradient.name}},
+      {events::kUpMagnet.name, {keys::kMagnet.name, true}},
+      {events::kUpBoost.name, {keys::kBoost.name, true}},
+      {events::kUpMultiplier.name, {keys::kMultiplier.name, true}},
   };
   return purchases;
 }
@@ -88,7 +88,7 @@ void SeedStore(const fs::path& dir) {
   store.SetInt(keys::kBall, 2);
   store.SetInt(keys::kRoad, 2);
   store.SetInt(keys::kBackground, 1);
-  for (const std::string& duration : {keys::kMagnet, keys::kBoost, keys::kMultiplier})
+  for (FloatKey duration : {keys::kMagnet, keys::kBoost, keys::kMultiplier})
     store.SetFloat(duration, kFirstDuration);
   store.Flush();
 }
@@ -121,7 +121,7 @@ std::vector<std::string> Disagreements(const PrefStore& store,
                                        const std::vector<bool>& unconfirmed) {
   std::vector<std::string> found;
   int owned = 0;
-  for (const std::string& key : kBallKeys) owned += store.GetInt(key) != 0;
+  for (IntKey key : kBallKeys) owned += store.GetInt(key) != 0;
   if (store.GetInt(keys::kBallCount) != owned)
     found.push_back("ballcnt is " + std::to_string(store.GetInt(keys::kBallCount)) + " with " +
                     std::to_string(owned) + " balls owned");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/music_controller.h"
+#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 #include "tests/run/run_test_support.h"
@@ -14,7 +15,7 @@ class MusicTest : public testing::EngineTest {
   void SetUp() override {
     auto scene = [](Engine& e) {
       GameObject& music = e.CreateObject("Music");
-      music.tag = EnemySpawner::kTag;
+      music.tag = names::kMusicTag;
       auto& source = music.AddComponent<AudioSource>();
       source.volume = 0.5f;
       auto& controller = music.AddComponent<EnemySpawner>();
@@ -28,7 +29,7 @@ class MusicTest : public testing::EngineTest {
   }
   std::vector<GameObject*> Controllers() const {
     std::vector<GameObject*> live;
-    for (GameObject* o : engine.FindGameObjectsWithTag(EnemySpawner::kTag))
+    for (GameObject* o : engine.FindGameObjectsWithTag(names::kMusicTag))
       if (!o->pendingDestroy) live.push_back(o);
     return live;
   }

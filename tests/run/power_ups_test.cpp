@@ -65,7 +65,7 @@ class PowerUpTest : public testing::EngineTest {
 
 struct Kind {
   const char* name;
-  const std::string& key;
+  FloatKey key;
   void (PowerUpManager::*activate)();
   bool PowerUpManager::*on;
   float PowerUpManager::*timer;
