@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
+#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace tw::desktop {
@@ -127,7 +128,7 @@ class NotEnoughDiamondsTest : public LayersWindowTest,
 
 TEST_P(NotEnoughDiamondsTest, OkIsPressableOverTheWindowThatOpenedIt) {
   const ShortPurchase& c = GetParam();
-  Load(scenes::kGame);
+  Load(names::kGameScene);
   Object("ResultsPanel").SetActive(true);  // where the player opens the windows between runs
   Frames(1);
   RecordPresses();
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, NotEnoughDiamondsTest,
                          [](const auto& info) { return std::string(info.param.window); });
 
 TEST_F(LayersWindowTest, SettingsCloseOnTheMenuClosesTheSettingsAndOpensNothingElse) {
-  Load(scenes::kMainMenu);
+  Load(names::kMainMenuScene);
   RecordPresses();
   Tap("SettingsButton");
   ASSERT_TRUE(Shown("SettingsPanel"));
@@ -160,7 +161,7 @@ TEST_F(LayersWindowTest, SettingsCloseOnTheMenuClosesTheSettingsAndOpensNothingE
 }
 
 TEST_F(LayersWindowTest, AchievementPopUpLeavesTheResultsTitleInSight) {
-  Load(scenes::kGame);
+  Load(names::kGameScene);
   Object("ResultsPanel").SetActive(true);
   Frames(1);
   int titleAlone = WhitePixelsIn("GameOverTitle");
