@@ -6,6 +6,7 @@
 #include "economy/upgrade.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "run/game_names.h"
 #include "run/pref_keys.h"
 #include "scenes/scenes.h"
 
@@ -17,7 +18,7 @@ class GameSceneTest : public ::testing::Test {
   GameSceneTest() { scenes::RegisterScenes(engine, tiles); }
   void Load() {
     engine.Seed(1);
-    engine.LoadSceneNow(scenes::kGame);
+    engine.LoadSceneNow(names::kGameScene);
     engine.Frame(0.01f);
   }
   template <class T>
