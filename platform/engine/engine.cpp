@@ -15,6 +15,10 @@ Engine* current = nullptr;
 // 150 frames of 0.01 s instead of 151 when the sum lands a hair short.
 constexpr double kTimeTolerance = 1e-6;
 const std::vector<Component*> kNoComponents;
+
+bool Runs(const Component& c) {
+  return c.enabled && c.gameObject->activeInHierarchy() && !c.gameObject->pendingDestroy;
+}
 }  // namespace
 
 void wait_seconds::await_suspend(Routine::Handle h) const {
@@ -112,6 +116,7 @@ GameObject& Engine::NewObject(const std::string& name, GameObject* parent, bool 
   if (parent) {
     ref.parent_ = parent;
     parent->children_.push_back(&ref);
+    ref.activeInHierarchy_ = parent->activeInHierarchy_;
   }
   (ref.isTemplate ? templates_ : objects_).push_back(std::move(object));
   return ref;
@@ -131,11 +136,15 @@ GameObject& Engine::CopyTree(const GameObject& original, GameObject* parent, Obj
   copy.tag = original.tag;
   copy.transform = original.transform;
   copy.active_ = original.active_;
+  copy.RefreshActiveInHierarchy();
   map[&original] = &copy;
   created.push_back(&copy);
+  copy.components_.reserve(original.components_.size());
   for (auto& c : original.components_) {
     std::unique_ptr<Component> clone = c->Clone();
     clone->gameObject = &copy;
+    clone->destroyed = false;
+    clone->indexInObject = copy.components_.size();
     copy.components_.push_back(std::move(clone));
   }
   for (GameObject* child : original.children_) CopyTree(*child, &copy, map, created);
@@ -146,7 +155,6 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
   ObjectMap map;
   std::vector<GameObject*> created;
   GameObject& root = CopyTree(original, parent, map, created);
-  root.active_ = original.active_;
   for (GameObject* o : created)
     for (auto& c : o->components_) c->RemapReferences(map);
   for (GameObject* o : created)
@@ -170,6 +178,11 @@ void Engine::OnComponentAdded(Component& c) {
   GameObject& o = *c.gameObject;
   if (o.isTemplate) return;
   byType_[c.Type()].push_back(&c);
+  const unsigned hooks = c.Hooks();
+  if (hooks & Component::kUpdateHook) InsertInWalkOrder(updateList_, c);
+  if (hooks & Component::kFixedUpdateHook) InsertInWalkOrder(fixedUpdateList_, c);
+  // A component on an object the walk may still reach: the walk goes on the slow way.
+  if (walking_ && o.id < walkLimitId_) walkChanged_ = true;
   if (building_) {
     awaitingAwake_.push_back(&c);
     return;
@@ -182,7 +195,8 @@ void Engine::OnComponentAdded(Component& c) {
 }
 
 void Engine::OnActivated(GameObject& o) {
-  if (building_) return;  // the end of the build wakes everything
+  if (building_) return;              // the end of the build wakes everything
+  if (walking_) walkChanged_ = true;  // its unstarted components may start in this walk
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (!c.awoken) {
@@ -213,10 +227,11 @@ const std::vector<Component*>& Engine::ComponentsOfType(std::type_index type) co
 Component* Engine::FindComponentByType(std::type_index type, bool includeInactive) const {
   const auto& list = ComponentsOfType(type);
   for (Component* c : list)
-    if (c->gameObject->activeInHierarchy() && !c->gameObject->pendingDestroy) return c;
+    if (!c->destroyed && c->gameObject->activeInHierarchy() && !c->gameObject->pendingDestroy)
+      return c;
   if (includeInactive)
     for (Component* c : list)
-      if (!c->gameObject->pendingDestroy) return c;
+      if (!c->destroyed && !c->gameObject->pendingDestroy) return c;
   return nullptr;
 }
 
@@ -319,9 +334,6 @@ void Engine::ResumeRoutines(bool endOfFrame) {
 // ---------------------------------------------------------------- the frame
 
 namespace {
-bool Runs(const Component& c) {
-  return c.enabled && c.gameObject->activeInHierarchy() && !c.gameObject->pendingDestroy;
-}
 void EnsureStarted(Component& c) {
   if (!c.started) {
     c.started = true;
@@ -349,13 +361,66 @@ void Engine::RunStartPhase() {
   }
 }
 
-// Objects created by a hook wait for the next pass, as they had no start phase yet this frame.
+void Engine::InsertInWalkOrder(std::vector<Component*>& list, Component& c) {
+  auto before = [](const Component* a, const Component* b) {
+    return std::pair(a->gameObject->id, a->indexInObject) <
+           std::pair(b->gameObject->id, b->indexInObject);
+  };
+  if (list.empty() || before(list.back(), &c)) {
+    list.push_back(&c);  // the usual case: a new object's component goes last
+    return;
+  }
+  list.insert(std::upper_bound(list.begin(), list.end(), &c, before), &c);
+}
+
+bool Engine::AnyWaitingComponentRuns() const {
+  for (const Component* c : awaitingStart_)
+    if (!c->started && Runs(*c)) return true;
+  return false;
+}
+
+// The walk of one hook over the objects in creation order, each object's components in order:
+// a component that has not started starts just before its first hook. Objects created by a hook
+// wait for the next pass, as they had no start phase yet this frame.
+//
+// Only the components with the hook are visited, which is the same sequence of calls as visiting
+// them all as long as no other component is waiting to start in the walk. When one may be (an
+// object was switched on, or a component added to an object the walk still reaches), the walk
+// goes on over every component from where it is.
 template <class Hook>
-void Engine::ForEachRunningComponent(Hook hook) {
-  size_t count = objects_.size();
-  for (size_t i = 0; i < count; ++i) {
+void Engine::ForEachRunningComponent(const std::vector<Component*>& list, Hook hook) {
+  const size_t count = objects_.size();
+  if (AnyWaitingComponentRuns()) {
+    WalkEveryComponent(0, 0, count, hook);
+    return;
+  }
+  walking_ = true;
+  walkChanged_ = false;
+  walkLimitId_ = nextId_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component& c = *list[i];
+    if (c.gameObject->id >= walkLimitId_) break;  // the rest was created by this walk
+    if (!Runs(c)) continue;
+    EnsureStarted(c);
+    hook(c);
+    if (walkChanged_) {
+      walking_ = false;
+      auto at = std::lower_bound(
+          objects_.begin(), objects_.end(), c.gameObject->id,
+          [](const std::unique_ptr<GameObject>& o, long long id) { return o->id < id; });
+      WalkEveryComponent(static_cast<size_t>(at - objects_.begin()), c.indexInObject + 1, count,
+                         hook);
+      return;
+    }
+  }
+  walking_ = false;
+}
+
+template <class Hook>
+void Engine::WalkEveryComponent(size_t object, size_t component, size_t count, Hook hook) {
+  for (size_t i = object; i < count; ++i, component = 0) {
     GameObject& o = *objects_[i];
-    for (size_t k = 0; k < o.components_.size(); ++k) {
+    for (size_t k = component; k < o.components_.size(); ++k) {
       Component& c = *o.components_[k];
       if (!Runs(c)) continue;
       EnsureStarted(c);
@@ -369,7 +434,7 @@ void Engine::RunFixedSteps() {
   while (accumulator_ + 1e-7f >= kFixedStep) {
     accumulator_ -= kFixedStep;
     inFixedStep_ = true;
-    ForEachRunningComponent([](Component& c) { c.FixedUpdate(); });
+    ForEachRunningComponent(fixedUpdateList_, [](Component& c) { c.FixedUpdate(); });
     physics_->Step(kFixedStep);
     inFixedStep_ = false;
   }
@@ -377,7 +442,7 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
-  ForEachRunningComponent([](Component& c) { c.Update(); });
+  ForEachRunningComponent(updateList_, [](Component& c) { c.Update(); });
 }
 
 void Engine::Frame(float dt) {
@@ -403,8 +468,7 @@ void Engine::DestroyNow(GameObject& o) {
   KillRoutinesOf(o);
   for (auto& c : o.components_) {
     if (c->awoken) c->OnDestroy();
-    auto& list = byType_[c->Type()];
-    list.erase(std::remove(list.begin(), list.end(), c.get()), list.end());
+    c->destroyed = true;  // out of the lookups at once; out of the lists below, all in one go
   }
   o.pendingDestroy = true;
   o.MarkDestroyed();
@@ -423,6 +487,10 @@ void Engine::DestroyPending() {
         o->parent_ = nullptr;
       }
     }
+  auto gone = [](const Component* c) { return c->gameObject->pendingDestroy; };
+  for (auto& [type, list] : byType_) std::erase_if(list, gone);
+  std::erase_if(updateList_, gone);
+  std::erase_if(fixedUpdateList_, gone);
   std::erase_if(awaitingStart_, [](Component* c) { return c->gameObject->pendingDestroy; });
   std::erase_if(awaitingAwake_, [](Component* c) { return c->gameObject->pendingDestroy; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->pendingDestroy; });

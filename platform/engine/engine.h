@@ -80,7 +80,7 @@ class Engine {
   template <class T>
   T* FindObjectOfType() const {
     for (Component* c : ComponentsOfType(typeid(T)))
-      if (c->gameObject->activeInHierarchy()) return static_cast<T*>(c);
+      if (!c->destroyed && c->gameObject->activeInHierarchy()) return static_cast<T*>(c);
     return nullptr;
   }
   // Like FindObjectOfType, inactive objects included (scripts use this).
@@ -122,7 +122,11 @@ class Engine {
   void RunFixedSteps();
   void RunUpdates();
   template <class Hook>
-  void ForEachRunningComponent(Hook hook);  // a template: this is the hottest loop of a frame
+  void ForEachRunningComponent(const std::vector<Component*>& list, Hook hook);  // the hot loop
+  template <class Hook>
+  void WalkEveryComponent(size_t object, size_t component, size_t count, Hook hook);
+  bool AnyWaitingComponentRuns() const;
+  static void InsertInWalkOrder(std::vector<Component*>& list, Component& c);
   void ResumeRoutines(bool endOfFrame);
   void DestroyPending();
   void DestroyNow(GameObject& o);
@@ -144,6 +148,13 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::vector<Component*> awaitingStart_;
+  // The components with a per-frame or a fixed-step hook, in walk order (object creation order,
+  // then each object's components in order).
+  std::vector<Component*> updateList_;
+  std::vector<Component*> fixedUpdateList_;
+  bool walking_ = false;       // a hook walk is under way
+  bool walkChanged_ = false;   // ...and something it may have to start appeared
+  long long walkLimitId_ = 0;  // objects from this id on were created during the walk
   long long nextId_ = 1;
   bool anyPendingDestroy_ = false;
 

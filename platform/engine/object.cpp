@@ -40,16 +40,18 @@ void GameObject::MarkDestroyed() {
   if (alive_) *alive_ = false;
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // the subtree below already agrees
+  activeInHierarchy_ = now;
+  for (GameObject* child : children_) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   bool wasActive = activeInHierarchy();
   active_ = active;
+  RefreshActiveInHierarchy();
   PropagateActivation(wasActive);
 }
 
@@ -77,6 +79,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  RefreshActiveInHierarchy();
   if (keepWorldPosition) SetPosition(world);
   PropagateActivation(wasActive);
 }
@@ -99,6 +102,7 @@ void GameObject::SetPosition(const Vec3& world) {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   c->gameObject = this;
+  c->indexInObject = components_.size();
   Component& ref = *c;
   components_.push_back(std::move(c));
   engine_->OnComponentAdded(ref);

@@ -44,14 +44,35 @@ class Component {
   virtual void RemapReferences(const ObjectMap& map);
   virtual std::type_index Type() const = 0;
 
+  // Which of the per-frame and per-fixed-step hooks the class overrides: the engine walks only
+  // the components that have one. Classes that do not say are walked for both.
+  enum Hook : unsigned { kUpdateHook = 1, kFixedUpdateHook = 2, kEveryHook = 3 };
+  virtual unsigned Hooks() const { return kEveryHook; }
+
   // Starts a routine owned by this component; it runs until its first suspension at once.
   void StartRoutine(Routine routine);
   // A one-shot delayed call, owned by this component.
   void Invoke(std::function<void()> call, double delaySeconds);
 
-  bool awoken = false;   // early creation has run
-  bool started = false;  // the start phase has run
+  bool awoken = false;       // early creation has run
+  bool started = false;      // the start phase has run
+  bool destroyed = false;    // its OnDestroy has run; lookups no longer see it
+  size_t indexInObject = 0;  // its place in its object's list, for the engine's walk order
 };
+
+namespace detail {
+// The hooks a component class overrides: taking the address of an inherited hook names the
+// base class's function, so its type says where the hook was last declared.
+template <class T>
+constexpr unsigned HooksOf() {
+  unsigned hooks = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+    hooks |= Component::kUpdateHook;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+    hooks |= Component::kFixedUpdateHook;
+  return hooks;
+}
+}  // namespace detail
 
 // CRTP helper that gives a component its copy and type hooks.
 template <class T>
@@ -65,6 +86,7 @@ class ComponentBase : public Component {
     return copy;
   }
   std::type_index Type() const override { return typeid(T); }
+  unsigned Hooks() const override { return detail::HooksOf<T>(); }
   void RemapReferences(const ObjectMap& map) override;
 };
 
@@ -88,7 +110,8 @@ class GameObject {
   Engine& engine() const { return *engine_; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Cached: kept up to date whenever this object or an ancestor is switched or moved.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   GameObject* parent() const { return parent_; }
@@ -134,12 +157,14 @@ class GameObject {
   friend class Engine;
   void PropagateActivation(bool wasActive);
   void MarkDestroyed();
+  void RefreshActiveInHierarchy();
 
   bool destroyed_ = false;
   std::shared_ptr<bool> alive_;
 
   Engine* engine_;
   bool active_ = true;
+  bool activeInHierarchy_ = true;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

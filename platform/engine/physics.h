@@ -24,6 +24,7 @@ class Collider : public Component {
   void OnActivated() override;
   void OnDeactivated() override;
   void OnDestroy() override;
+  unsigned Hooks() const override { return 0; }
 
   void* physicsHandle = nullptr;  // owned by the PhysicsWorld
 };

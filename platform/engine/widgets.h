@@ -40,6 +40,7 @@ class WidgetBase : public Widget {
     return copy;
   }
   std::type_index Type() const override { return typeid(T); }
+  unsigned Hooks() const override { return detail::HooksOf<T>(); }
 };
 
 class Text : public WidgetBase<Text> {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/tile_layout.h"
@@ -291,6 +292,116 @@ TEST(EngineSpawnTest, ObjectMadeInAHookWakesAtOnceAndStartsBeforeItsFirstHook) {
     if (!c.fromFixedStep) engine.Frame(c.frame);
 
     EXPECT_EQ(log, c.expected);
+  }
+}
+
+// Starts and wakes, and has no per-frame or fixed-step hook.
+class StartOnly : public ComponentBase<StartOnly> {
+ public:
+  explicit StartOnly(Log* log) : log_(log) {}
+  void Start() override { log_->push_back("start " + gameObject->name); }
+
+ private:
+  Log* log_;
+};
+
+// What a per-frame hook does to objects made before the frame decides whether they join the walk
+// under way: a later object switched on or given a component starts (and runs) in this walk, an
+// earlier one waits for the next frame.
+TEST(EngineWalkTest, ChangesMadeDuringAWalkTakeEffectInWalkOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& early, GameObject& late, Log* log)> change;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"later object switched on",
+       [](GameObject&, GameObject& late, Log*) { late.SetActive(true); },
+       {"update actor", "start late", "update last", "update actor", "update last"}},
+      {"earlier object switched on",
+       [](GameObject& early, GameObject&, Log*) { early.SetActive(true); },
+       {"update actor", "update last", "start early", "update actor", "update last"}},
+      {"per-frame component added to a later object",
+       [](GameObject&, GameObject& late, Log* log) {
+         late.SetActive(true);
+         late.AddComponent<Recorder>(log);
+       },
+       {"update actor", "awake late", "start late", "start late", "update late", "update last",
+        "update actor", "update late", "update last"}},
+      {"per-frame component added to an earlier object",
+       [](GameObject& early, GameObject&, Log* log) {
+         early.SetActive(true);
+         early.AddComponent<Recorder>(log);
+       },
+       {"update actor", "awake early", "update last", "start early", "start early", "update early",
+        "update actor", "update last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    MemoryPrefStore prefs;
+    Services services{};
+    Engine engine(prefs, services);
+    GameObject& early = engine.CreateObject("early");
+    early.AddComponent<StartOnly>(&log);
+    early.SetActive(false);
+    Recorder& actor = engine.CreateObject("actor").AddComponent<Recorder>(&log);
+    GameObject& late = engine.CreateObject("late");
+    late.AddComponent<StartOnly>(&log);
+    late.SetActive(false);
+    engine.CreateObject("last").AddComponent<Recorder>(&log);
+    engine.Frame(0.01f);
+    log.clear();
+    bool done = false;
+    actor.onUpdate = [&] {
+      if (!std::exchange(done, true)) c.change(early, late, &log);
+    };
+
+    engine.Frame(0.01f);
+    engine.Frame(0.01f);
+
+    std::erase_if(log, [](const std::string& line) { return line.starts_with("fixed"); });
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
+// The active state is cached per object; every way of switching or moving an object keeps it
+// equal to the state worked out from the object and its ancestors.
+TEST_F(EngineTest, ActiveInHierarchyFollowsEverySwitchAndMove) {
+  GameObject& root = engine.CreateObject("root");
+  GameObject& mid = engine.CreateObject("mid", &root);
+  GameObject& leaf = engine.CreateObject("leaf", &mid);
+  GameObject& other = engine.CreateObject("other");
+  std::vector<GameObject*> all = {&root, &mid, &leaf, &other};
+  auto worked_out = [](const GameObject* o) {
+    for (; o; o = o->parent())
+      if (!o->activeSelf()) return false;
+    return true;
+  };
+  const std::vector<std::function<void()>> steps = {
+      [&] { root.SetActive(false); },
+      [&] { leaf.SetActive(false); },
+      [&] { root.SetActive(true); },
+      [&] { leaf.SetActive(true); },
+      [&] { other.SetActive(false); },
+      [&] { mid.SetParent(&other); },  // into a hidden parent
+      [&] { other.SetActive(true); },
+      [&] { mid.SetActive(false); },
+      [&] { mid.SetParent(nullptr); },
+      [&] { mid.SetActive(true); },
+      [&] { leaf.SetParent(&root, true); },
+      [&] { root.SetActive(false); },
+      [&] {
+        GameObject& copy = engine.Instantiate(mid, &root);
+        all.push_back(&copy);
+        all.push_back(copy.Child(0) ? copy.Child(0) : &copy);
+      },
+      [&] { root.SetActive(true); },
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i]();
+    for (const GameObject* o : all)
+      EXPECT_EQ(o->activeInHierarchy(), worked_out(o)) << "step " << i << ", " << o->name;
   }
 }
 
