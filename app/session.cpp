@@ -43,47 +43,80 @@ class LogRoute {
 
 }  // namespace
 
-int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
-                AudioOut* scriptAudio, Device* scriptDevice, LogSink* scriptLog,
-                script::ScriptOutput* scriptOut) {
+// Everything one session holds, in the order it is set up (and torn down in reverse): the
+// scene's objects go before the stand-ins, the stand-ins before the store.
+struct OpenSession::Parts {
   content::TileSet tiles;
+  std::unique_ptr<WindowFrontEnd> window;
+  std::filesystem::path dataDir;
+  std::optional<DataDirLock> lock;  // before the log and the store: a second copy changes nothing
+  std::optional<LogRoute> logRoute;
+  std::optional<SqlitePrefStore> store;
+  Services services;
+  std::optional<ServiceContext> standIns;
+  std::optional<Engine> engine;
+  std::optional<Session> session;
+};
+
+OpenSession::OpenSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+OpenSession::~OpenSession() = default;
+Session& OpenSession::session() { return *parts_->session; }
+
+std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKind kind,
+                                               AudioOut* scriptAudio, Device* scriptDevice,
+                                               LogSink* scriptLog,
+                                               script::ScriptOutput* scriptOut) {
+  auto p = std::make_unique<Parts>();
   try {
-    tiles = content::LoadTileSet(options.contentFile ? std::filesystem::path(*options.contentFile)
-                                                     : content::DefaultTilesFile());
+    p->tiles =
+        content::LoadTileSet(options.contentFile ? std::filesystem::path(*options.contentFile)
+                                                 : content::DefaultTilesFile());
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';
-    return 2;
+    return nullptr;
   }
-  std::unique_ptr<WindowFrontEnd> window;
   if (kind == SessionKind::Play || options.window) {
     std::string error;
-    window = OpenWindowFrontEnd(options, &error);
-    if (!window) {
+    p->window = OpenWindowFrontEnd(options, &error);
+    if (!p->window) {
       std::cerr << "error: " << error << '\n';
-      return 2;
+      return nullptr;
     }
   }
   try {
-    auto dataDir = ResolveDataDir(options.dataDir);
-    DataDirLock lock(dataDir);  // before the log and the store: a second copy changes nothing
-    LogRoute logRoute(dataDir, scriptLog);
-    SqlitePrefStore store(dataDir / kStoreFileName, StoreCatalogue());
-    Services services;
-    services.audio = scriptAudio ? scriptAudio : window ? &window->audio() : nullptr;
-    services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;
-    // Declared before the engine, so that the scene's objects are gone before the stand-ins.
-    ServiceContext stand_ins{services, nullptr, dataDir, scriptOut, window.get(), {}, {}};
-    Engine engine(store, services);
+    p->dataDir = ResolveDataDir(options.dataDir);
+    p->lock.emplace(p->dataDir);
+    p->logRoute.emplace(p->dataDir, scriptLog);
+    p->store.emplace(p->dataDir / kStoreFileName, StoreCatalogue());
+    WindowFrontEnd* window = p->window.get();
+    p->services.audio = scriptAudio ? scriptAudio : window ? &window->audio() : nullptr;
+    p->services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;
+    p->standIns.emplace(
+        ServiceContext{p->services, nullptr, p->dataDir, scriptOut, window, {}, {}});
+    Engine& engine = p->engine.emplace(*p->store, p->services);
     if (options.seed) engine.Seed(*options.seed);
-    stand_ins.engine = &engine;
-    InstallServices(stand_ins);
-    scenes::RegisterScenes(engine, tiles);
+    p->standIns->engine = &engine;
+    InstallServices(*p->standIns);
+    scenes::RegisterScenes(engine, p->tiles);
     if (window) window->Attach(engine);
-    Session session{engine, window.get(), stand_ins};
-    return body(session);
+    p->session.emplace(Session{engine, window, *p->standIns});
   } catch (const DataDirBusy& e) {
     std::cerr << e.what() << '\n';
-    return 2;
+    return nullptr;
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << '\n';
+    return nullptr;
+  }
+  return std::unique_ptr<OpenSession>(new OpenSession(std::move(p)));
+}
+
+int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
+                AudioOut* scriptAudio, Device* scriptDevice, LogSink* scriptLog,
+                script::ScriptOutput* scriptOut) {
+  auto open = OpenSession::Open(options, kind, scriptAudio, scriptDevice, scriptLog, scriptOut);
+  if (!open) return 2;
+  try {
+    return body(open->session());
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';
     return 2;

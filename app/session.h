@@ -44,6 +44,25 @@ struct Session {
   ServiceContext& services;  // the stand-ins of the outside services and their script commands
 };
 
+// A session set up and kept until it is destroyed. The browser keeps one between frames, since
+// its main loop hands control back to the page after every frame.
+class OpenSession {
+ public:
+  // Sets everything up as WithSession does; nullptr, with the error on stderr, when it cannot.
+  static std::unique_ptr<OpenSession> Open(const Options& options, SessionKind kind,
+                                           AudioOut* scriptAudio = nullptr,
+                                           Device* scriptDevice = nullptr,
+                                           LogSink* scriptLog = nullptr,
+                                           script::ScriptOutput* scriptOut = nullptr);
+  ~OpenSession();  // writes the store as a normal exit does
+  Session& session();
+
+ private:
+  struct Parts;
+  explicit OpenSession(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
+
 // Sets everything up, runs `body`, and writes the store as a normal exit does. Any failure to
 // set up is one clear error line and status 2, with the store untouched.
 // `scriptAudio` / `scriptDevice`, when given, replace the window's (scripts print their calls).

@@ -8,6 +8,9 @@
 #ifdef TW_HAVE_WINDOW
 #include "platform/sdk/desktop/desktop_sdk.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser.h"
+#endif
 
 namespace tw::app {
 namespace {
@@ -41,7 +44,10 @@ class ScriptShareSheet : public ShareSheet {
 };
 
 sdk::ClipboardWriter Clipboard(const ServiceContext& ctx) {
-#ifdef TW_HAVE_WINDOW
+#if defined(__EMSCRIPTEN__)
+  // In the browser: its share sheet, or its clipboard where it has none.
+  if (ctx.window) return [](const std::string& text) { return web::ShareOrCopy(text); };
+#elif defined(TW_HAVE_WINDOW)
   if (ctx.window)
     return [](const std::string& text) { return sdk::desktop::SetClipboardText(text); };
 #endif

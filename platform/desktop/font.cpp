@@ -1,6 +1,8 @@
 #include "platform/desktop/font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -9,6 +11,9 @@
 namespace tw::desktop {
 
 std::string FindDefaultFontFile() {
+#ifdef __EMSCRIPTEN__
+  return "/fonts/DejaVuSans.ttf";  // packed into the page (platform/web/page.cmake)
+#else
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return "";
   std::string path;
@@ -25,6 +30,7 @@ std::string FindDefaultFontFile() {
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return path;
+#endif
 }
 
 bool CheckFontFile(const std::string& path, std::string* error) {

@@ -6,6 +6,9 @@ namespace tw::desktop {
 namespace {
 
 std::string Prefix(GlslDialect dialect) {
+#ifdef __EMSCRIPTEN__
+  dialect = GlslDialect::Es300;  // WebGL 2 compiles GLSL ES only
+#endif
   return dialect == GlslDialect::Desktop330 ? "#version 330 core\n"
                                             : "#version 300 es\nprecision highp float;\n";
 }

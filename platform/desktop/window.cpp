@@ -23,6 +23,11 @@ namespace tw::desktop {
 namespace {
 
 constexpr long long kMousePointer = LLONG_MIN;
+#ifdef __EMSCRIPTEN__
+constexpr char kUiShaderVersion[] = "#version 300 es";
+#else
+constexpr char kUiShaderVersion[] = "#version 330 core";
+#endif
 // The UI font is rasterised once at this size and scaled for every text.
 constexpr float kFontPixelSize = 48;
 // The longest step the steering keys take in one go, so a stall does not fling the ball.
@@ -67,9 +72,15 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
         "scripts/with-xvfb.sh)";
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.width, options.height,
@@ -122,7 +133,7 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
     font_ = io.Fonts->AddFontDefault(&config);
   }
   if (!ImGui_ImplSDL2_InitForOpenGL(window_, glContext_) ||
-      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      !ImGui_ImplOpenGL3_Init(kUiShaderVersion)) {
     *error = "cannot start the UI renderer";
     return false;
   }
@@ -328,16 +339,19 @@ std::vector<unsigned char> Window::CaptureRGB(int* width, int* height) {
   *width = drewFrame_ ? fbWidth_ : 0;
   *height = drewFrame_ ? fbHeight_ : 0;
   if (!drewFrame_) return {};
-  const size_t rowBytes = static_cast<size_t>(fbWidth_) * 3;
-  std::vector<unsigned char> bottomUp(rowBytes * fbHeight_);
+  // Read as RGBA, the one format WebGL 2 always reads, and the alpha dropped.
+  const size_t columns = static_cast<size_t>(fbWidth_);
+  std::vector<unsigned char> bottomUp(columns * 4 * fbHeight_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  std::vector<unsigned char> topDown(bottomUp.size());
-  for (int row = 0; row < fbHeight_; ++row)
-    std::copy_n(bottomUp.begin() + (fbHeight_ - 1 - row) * rowBytes, rowBytes,
-                topDown.begin() + row * rowBytes);
+  std::vector<unsigned char> topDown(columns * 3 * fbHeight_);
+  for (int row = 0; row < fbHeight_; ++row) {
+    const unsigned char* from = bottomUp.data() + (fbHeight_ - 1 - row) * columns * 4;
+    unsigned char* to = topDown.data() + row * columns * 3;
+    for (size_t x = 0; x < columns; ++x) std::copy_n(from + x * 4, 3, to + x * 3);
+  }
   return topDown;
 }
 

@@ -1,0 +1,90 @@
+// The command line of tarnwick: play the game, run a scenario script, let the bot play, or check
+// the content.
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/game_app.h"
+
+namespace {
+
+tw::PlatformKind ParsePlatformName(const std::string& name) {
+  if (name == "android") return tw::PlatformKind::Android;
+  if (name == "ios") return tw::PlatformKind::IPhone;
+  return tw::PlatformKind::Other;
+}
+
+}  // namespace
+
+namespace tw::app {
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App cli{"Tarnwick: roll the ball down the endless road."};
+  cli.require_subcommand(0, 1);
+  tw::app::Options options;
+  std::string dataDir, platform = "other", contentFile;
+  unsigned seed = 0;
+
+  auto addCommon = [&](CLI::App* cmd) {
+    cmd->add_option("--data-dir", dataDir, "folder of the store, the log and the services' files");
+    cmd->add_option("--content", contentFile, "tile layouts file (default: the shipped content)")
+        ->check(CLI::ExistingFile);
+  };
+  addCommon(&cli);
+
+  CLI::App* script =
+      cli.add_subcommand("script", "run a scenario script headless and print what happens");
+  std::string scriptFile;
+  script->add_option("FILE", scriptFile, "the script, or - for standard input")->required();
+  addCommon(script);
+  script->add_option("--seed", seed, "seed of the game's random generator");
+  script->add_option("--platform", platform, "android, ios or other")
+      ->check(CLI::IsMember({"android", "ios", "other"}));
+  script->add_option("--dt", options.dt, "frame length in seconds")
+      ->check(CLI::Range(0.0001f, 1.0f));
+  script->add_flag("--window", options.window, "play the script in the window, in real time");
+
+  CLI::App* autoplay = cli.add_subcommand(
+      "autoplay",
+      "let the bot play runs and print how they went (without --data-dir it plays "
+      "on a fresh temporary store)");
+  tw::app::AutoplayOptions autoplayOptions;
+  addCommon(autoplay);
+  autoplay->add_option("--runs", autoplayOptions.runs, "runs to play")
+      ->check(CLI::Range(1, 1000000000));
+  autoplay->add_option("--seed", seed, "seed of the game's random generator");
+  autoplay
+      ->add_option("--max-frames", autoplayOptions.maxFramesPerRun,
+                   "stop a run after this many frames (0: never)")
+      ->check(CLI::NonNegativeNumber);
+  autoplay->add_flag("--window", options.window, "watch the bot play in the window");
+
+  CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
+  std::string checkFile;
+  check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = cli.exit(e);
+    return status == 0 ? 0 : 2;
+  }
+  // Given but empty is an error of its own, not "not given": it must not fall back to the
+  // player's real data folder.
+  auto given = [&](const char* name) {
+    return cli.count(name) > 0 || script->count(name) > 0 || autoplay->count(name) > 0;
+  };
+  if (given("--data-dir")) options.dataDir = dataDir;
+  if (!contentFile.empty()) options.contentFile = contentFile;
+  if (script->count("--seed") || autoplay->count("--seed")) options.seed = seed;
+  options.platform = ParsePlatformName(platform);
+
+  if (*script) return tw::app::RunScript(scriptFile, options);
+  if (*autoplay) return tw::app::RunAutoplay(options, autoplayOptions);
+  if (*check)
+    return tw::app::RunCheckContent(checkFile.empty() ? std::nullopt : std::optional(checkFile));
+  return tw::app::RunPlay(options);
+}
+
+}  // namespace tw::app

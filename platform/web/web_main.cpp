@@ -1,0 +1,149 @@
+// main() of the browser build. The page (platform/web/page.js) starts it with no argument to
+// play in the canvas, or with "--scripts-only" to offer nothing but the scenario-script
+// function, tw_run_script, which takes a script's text and returns what it printed.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+#include "app/script_parser.h"
+#include "app/script_runner.h"
+#include "app/session.h"
+#include "platform/web/browser.h"
+
+// platform/web/sdl_helpers.js: calling it links in what SDL's JavaScript needs.
+extern "C" void tw_keep_sdl_helpers();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the page keeps the data folder in the browser's storage (IndexedDB).
+constexpr char kDataDir[] = "/data";
+// The tile layouts and the font are packed into the page at these paths.
+constexpr char kContentDir[] = "/content";
+
+struct Play {
+  std::unique_ptr<tw::app::OpenSession> session;
+  Clock::time_point last;
+};
+// The browser calls a frame at a time and returns to the page in between, so the game lives
+// here rather than on main()'s stack.
+Play* play = nullptr;
+int lastScriptStatus = 0;
+std::string lastScriptErrors;
+
+void PlayFrame() {
+  tw::app::Session& s = play->session->session();
+  s.window->Poll(s.engine);  // a page cannot be closed from inside; the tab just goes away
+  auto now = Clock::now();
+  float dt = std::chrono::duration<float>(now - play->last).count();
+  play->last = now;
+  s.engine.Frame(std::min(dt, 0.1f));
+  tw::web::AfterFrame();
+}
+
+int StartPlay() {
+  tw::app::Options options;
+  options.dataDir = kDataDir;
+  auto session = tw::app::OpenSession::Open(options, tw::app::SessionKind::Play);
+  if (!session) return 2;
+  session->session().engine.LoadSceneNow("Main Menu");
+  play = new Play{std::move(session), Clock::now()};
+  // The browser paces the frames (its display's refresh); main() returns and the game goes on.
+  emscripten_set_main_loop(PlayFrame, 0, false);
+  return 0;
+}
+
+std::vector<std::string> SplitLines(const char* text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text ? text : "");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// Runs a scenario script as `tarnwick script FILE OPTIONS...` does; `options` holds one
+// command-line word per line (e.g. "--data-dir", "/scratch/a", "--seed", "7"). Returns what the
+// run printed on standard output, which the caller frees; tw_script_status() is its exit status
+// and tw_script_errors() what it printed on standard error.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tw_run_script(const char* script, const char* options) {
+  if (play) {
+    // The log and the store belong to the game that is playing; a second session would take
+    // them over. The page offers scripts when opened with ?scripts.
+    lastScriptErrors =
+        "error: scripts run on the page opened with ?scripts, not while the game plays\n";
+    lastScriptStatus = 2;
+    return strdup("");
+  }
+  static int runs = 0;
+  std::string file = "/tmp/script-" + std::to_string(++runs) + ".tw";
+  std::ofstream(file, std::ios::binary) << script;
+
+  std::vector<std::string> words = {"tarnwick", "script", file};
+  for (auto& w : SplitLines(options)) words.push_back(w);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  std::ostringstream printed, errors;
+  auto* coutBuffer = std::cout.rdbuf(printed.rdbuf());
+  auto* cerrBuffer = std::cerr.rdbuf(errors.rdbuf());
+  lastScriptStatus = tw::app::RunCommandLine(static_cast<int>(words.size()), argv.data());
+  std::cout.flush();
+  std::cout.rdbuf(coutBuffer);
+  std::cerr.rdbuf(cerrBuffer);
+  std::remove(file.c_str());
+  lastScriptErrors = errors.str();
+  return strdup(printed.str().c_str());
+}
+
+// Reads the game that is playing as a script would: `get TYPE.FIELD`, `pref get KEY` and `ball`
+// lines, nothing that changes it. Returns the lines printed (an `error` line for anything
+// else), which the caller frees. For tests and QA, who watch a game played by touch.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tw_inspect(const char* script) {
+  std::ostringstream printed;
+  tw::script::ScriptOutput out(printed);
+  std::optional<tw::script::ParseError> parseError;
+  auto commands = tw::script::ParseScript(script ? script : "", &parseError);
+  if (parseError) {
+    out.Line("error " + std::to_string(parseError->line) + ": " + parseError->message);
+  } else if (!play) {
+    out.Line("error: no game is playing");
+  } else {
+    for (const auto& c : commands) {
+      bool reads = c.name == "get" || (c.name == "ball" && c.args.empty()) ||
+                   (c.name == "pref" && !c.args.empty() && c.args[0] == "get");
+      if (!reads) {
+        out.Line("error " + std::to_string(c.line) + ": only get, pref get and ball read the game");
+        return strdup(printed.str().c_str());
+      }
+    }
+    tw::script::Runner runner(play->session->session().engine, out, {});
+    runner.Run(commands);
+  }
+  return strdup(printed.str().c_str());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_script_status() { return lastScriptStatus; }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_script_errors() { return lastScriptErrors.c_str(); }
+
+int main(int argc, char** argv) {
+  tw_keep_sdl_helpers();
+  setenv("TARNWICK_CONTENT_DIR", kContentDir, 0);
+  bool scriptsOnly = argc > 1 && std::strcmp(argv[1], "--scripts-only") == 0;
+  if (scriptsOnly) return 0;
+  return StartPlay();
+}

@@ -1,0 +1,87 @@
+// The installed Chromium, headless with its software WebGL, and a local server for the page.
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const TYPES = {
+  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
+  ".wasm": "application/wasm", ".png": "image/png", ".json": "application/json",
+};
+
+// Serves `root` on 127.0.0.1 at a free port; resolves to {url, close, bytesServed}.
+export function serve(root) {
+  const stats = {bytes: 0};
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^\/+/, "") || "index.html");
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404).end("not found");
+      return;
+    }
+    const body = fs.readFileSync(file);
+    stats.bytes += body.length;
+    res.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+                        "Cache-Control": "no-store"});
+    res.end(body);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({url: `http://127.0.0.1:${server.address().port}/`, stats,
+               close: () => new Promise((done) => server.close(done))});
+    });
+  });
+}
+
+// The chromium on PATH, or the one CHROMIUM names.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], {encoding: "utf8"}).trim();
+    } catch {}
+  }
+  throw new Error("no chromium on PATH (Debian package chromium), and CHROMIUM is not set");
+}
+
+export async function launch() {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-chromium-"));
+  const args = [
+    "--headless=new", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-quic",
+    "--disable-default-apps", "--mute-audio", "--autoplay-policy=user-gesture-required",
+    // WebGL 2 on the CPU: SwiftShader through ANGLE.
+    "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    `--user-data-dir=${userDataDir}`,
+  ];
+  // Chromium's sandbox refuses to start as root; users are not root, and keep it.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
+                                          userDataDir, protocolTimeout: 600000});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(userDataDir, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// A phone-shaped page (portrait, pixel ratio 2, touch) that collects the page's errors.
+export async function phonePage(browser, {width = 360, height = 640} = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") page.errors.push(m.text()); });
+  return page;
+}
+
+// Waits until the page's game has drawn `frames` frames.
+export async function waitForFrames(page, frames, timeout = 60000) {
+  await page.waitForFunction((n) => window.tarnwick && (window.tarnwick.error ||
+                                    window.tarnwick.framesDrawn >= n), {timeout}, frames);
+  const error = await page.evaluate(() => window.tarnwick.error);
+  if (error) throw new Error("the page failed: " + error);
+}
