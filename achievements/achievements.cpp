@@ -212,38 +212,36 @@ void AchieveProgressBar::SetProgressAchvmnts() {
 using tw::Achievements;
 using tw::AchieveProgressBar;
 TW_REFLECT(Achievements) {
-  t.field("AchievementName", &Achievements::AchievementName)
-      .field("GameOver", &Achievements::GameOver)
-      .field("PopUp", &Achievements::PopUp)
-      .field("Panel", &Achievements::Panel)
-      .field("Check", &Achievements::Check)
-      .field("Gems", &Achievements::Gems)
-      .field("Collect", &Achievements::Collect)
-      .field("Is50", &Achievements::Is50)
-      .field("AchCnt", &Achievements::AchCnt)
-      .field("PendingRewardsText", &Achievements::PendingRewardsText)
-      .field("PendingUI", &Achievements::PendingUI)
-      .field("PendingRewardsCount", &Achievements::PendingRewardsCount)
-      .field("Panel2", &Achievements::Panel2)
-      .field("stat", &Achievements::stat)
-      .op("Achieve", &Achievements::Achieve)
-      .op("Checkit", &Achievements::Checkit)
-      .op("SetStats", &Achievements::SetStats)
-      .op("PendingRewards", &Achievements::PendingRewards)
-      .op("Open", &Achievements::Open)
-      .op("Stats", &Achievements::Stats)
-      .op("S50", &Achievements::S50)
-      .op("P20", &Achievements::P20)
-      .op("S100", &Achievements::S100)
-      .op("G200", &Achievements::G200)
-      .op("S500", &Achievements::S500)
-      .op("P50", &Achievements::P50)
-      .op("B5", &Achievements::B5)
-      .op("S1000", &Achievements::S1000)
-      .op("P100", &Achievements::P100)
-      .op("ALLBALLS", &Achievements::ALLBALLS)
-      .op("EX50", &Achievements::EX50);
+  TW_FIELD(AchievementName);
+  TW_FIELD(GameOver);
+  TW_FIELD(PopUp);
+  TW_FIELD(Panel);
+  TW_FIELD(Check);
+  TW_FIELD(Gems);
+  TW_FIELD(Collect);
+  TW_FIELD(Is50);
+  TW_FIELD(AchCnt);
+  TW_FIELD(PendingRewardsText);
+  TW_FIELD(PendingUI);
+  TW_FIELD(PendingRewardsCount);
+  TW_FIELD(Panel2);
+  TW_FIELD(stat);
+  TW_OP(Achieve);
+  TW_OP(Checkit);
+  TW_OP(SetStats);
+  TW_OP(PendingRewards);
+  TW_OP(Open);
+  TW_OP(Stats);
+  TW_OP(S50);
+  TW_OP(P20);
+  TW_OP(S100);
+  TW_OP(G200);
+  TW_OP(S500);
+  TW_OP(P50);
+  TW_OP(B5);
+  TW_OP(S1000);
+  TW_OP(P100);
+  TW_OP(ALLBALLS);
+  TW_OP(EX50);
 }
-TW_REFLECT(AchieveProgressBar) {
-  t.op("SetProgressAchvmnts", &AchieveProgressBar::SetProgressAchvmnts);
-}
+TW_REFLECT(AchieveProgressBar) { TW_OP(SetProgressAchvmnts); }

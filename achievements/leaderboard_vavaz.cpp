@@ -75,19 +75,19 @@ void LeaderboardVavaz::AchievementExactly50() { Unlock(GPGSIds::achievement_scor
 
 using tw::LeaderboardVavaz;
 TW_REFLECT(LeaderboardVavaz) {
-  t.op("AddScoreToLeaderboard", &LeaderboardVavaz::AddScoreToLeaderboard)
-      .op("ShowLeaderboard", &LeaderboardVavaz::ShowLeaderboard)
-      .op("ShowAchievements", &LeaderboardVavaz::ShowAchievements)
-      .op("ResetAchievements_iOS", &LeaderboardVavaz::ResetAchievements_iOS)
-      .op("Achievement50", &LeaderboardVavaz::Achievement50)
-      .op("Achievement20Games", &LeaderboardVavaz::Achievement20Games)
-      .op("Achievement100", &LeaderboardVavaz::Achievement100)
-      .op("Achievement200Gems", &LeaderboardVavaz::Achievement200Gems)
-      .op("Achievement500", &LeaderboardVavaz::Achievement500)
-      .op("Achievement50Games", &LeaderboardVavaz::Achievement50Games)
-      .op("Achievement5Balls", &LeaderboardVavaz::Achievement5Balls)
-      .op("Achievement1000", &LeaderboardVavaz::Achievement1000)
-      .op("Achievement100Games", &LeaderboardVavaz::Achievement100Games)
-      .op("AchievementAllBalls", &LeaderboardVavaz::AchievementAllBalls)
-      .op("AchievementExactly50", &LeaderboardVavaz::AchievementExactly50);
+  TW_OP(AddScoreToLeaderboard);
+  TW_OP(ShowLeaderboard);
+  TW_OP(ShowAchievements);
+  TW_OP(ResetAchievements_iOS);
+  TW_OP(Achievement50);
+  TW_OP(Achievement20Games);
+  TW_OP(Achievement100);
+  TW_OP(Achievement200Gems);
+  TW_OP(Achievement500);
+  TW_OP(Achievement50Games);
+  TW_OP(Achievement5Balls);
+  TW_OP(Achievement1000);
+  TW_OP(Achievement100Games);
+  TW_OP(AchievementAllBalls);
+  TW_OP(AchievementExactly50);
 }

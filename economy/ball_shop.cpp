@@ -86,25 +86,25 @@ void mechanics::checker() {
 }
 
 TW_REFLECT_PART(mechanics, ballshop) {
-  t.field("shoppanel", &mechanics::shoppanel)
-      .field("shoppanelball", &mechanics::shoppanelball)
-      .field("shopt", &mechanics::shopt)
-      .field("themes", &mechanics::themes)
-      .field("border", &mechanics::border)
-      .field("ball", &mechanics::ball)
-      .field("trail", &mechanics::trail)
-      .op("Shop", &mechanics::Shop)
-      .op("Shopball", &mechanics::Shopball)
-      .op("ChangeMaterialblue", &mechanics::ChangeMaterialblue)
-      .op("ChangeMaterialblack", &mechanics::ChangeMaterialblack)
-      .op("ChangeMaterialred", &mechanics::ChangeMaterialred)
-      .op("ChangeMaterialgreen", &mechanics::ChangeMaterialgreen)
-      .op("ChangeMaterialpink", &mechanics::ChangeMaterialpink)
-      .op("ChangeMaterialfire", &mechanics::ChangeMaterialfire)
-      .op("ChangeMaterialice", &mechanics::ChangeMaterialice)
-      .op("ChangeMaterialneon", &mechanics::ChangeMaterialneon)
-      .op("ChangeMaterialmetalblue", &mechanics::ChangeMaterialmetalblue)
-      .op("checker", &mechanics::checker);
+  TW_FIELD(shoppanel);
+  TW_FIELD(shoppanelball);
+  TW_FIELD(shopt);
+  TW_FIELD(themes);
+  TW_FIELD(border);
+  TW_FIELD(ball);
+  TW_FIELD(trail);
+  TW_OP(Shop);
+  TW_OP(Shopball);
+  TW_OP(ChangeMaterialblue);
+  TW_OP(ChangeMaterialblack);
+  TW_OP(ChangeMaterialred);
+  TW_OP(ChangeMaterialgreen);
+  TW_OP(ChangeMaterialpink);
+  TW_OP(ChangeMaterialfire);
+  TW_OP(ChangeMaterialice);
+  TW_OP(ChangeMaterialneon);
+  TW_OP(ChangeMaterialmetalblue);
+  TW_OP(checker);
 }
 
 }  // namespace tw

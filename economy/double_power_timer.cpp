@@ -9,12 +9,12 @@
 namespace tw {
 
 TW_REFLECT(DoublePowerTimer) {
-  t.field("DoublePower_btn", &DoublePowerTimer::DoublePower_btn)
-      .field("time", &DoublePowerTimer::time)
-      .field("Seconds", &DoublePowerTimer::Seconds)
-      .field("MaxTime", &DoublePowerTimer::MaxTime)
-      .field("Minutes", &DoublePowerTimer::Minutes)
-      .op("SetDoublePower", &DoublePowerTimer::SetDoublePower);
+  TW_FIELD(DoublePower_btn);
+  TW_FIELD(time);
+  TW_FIELD(Seconds);
+  TW_FIELD(MaxTime);
+  TW_FIELD(Minutes);
+  TW_OP(SetDoublePower);
 }
 
 namespace {

@@ -6,14 +6,14 @@
 namespace tw {
 
 TW_REFLECT_PART(mechanics, doubling_offer) {
-  t.field("DoubleMoneyPanel", &mechanics::DoubleMoneyPanel)
-      .field("doubleMoneyvalue", &mechanics::doubleMoneyvalue)
-      .field("DoubleIt", &mechanics::DoubleIt)
-      .op("ToggleDoubleItBtnOn", &mechanics::ToggleDoubleItBtnOn)
-      .op("ToggleDoubleItBtnOff", &mechanics::ToggleDoubleItBtnOff)
-      .op("DoubleYourMoneyPanel", &mechanics::DoubleYourMoneyPanel)
-      .op("Add100", &mechanics::Add100)
-      .op("Reward", &mechanics::Reward);
+  TW_FIELD(DoubleMoneyPanel);
+  TW_FIELD(doubleMoneyvalue);
+  TW_FIELD(DoubleIt);
+  TW_OP(ToggleDoubleItBtnOn);
+  TW_OP(ToggleDoubleItBtnOff);
+  TW_OP(DoubleYourMoneyPanel);
+  TW_OP(Add100);
+  TW_OP(Reward);
 }
 
 std::string DoublingMessage(int earnedMoney) {

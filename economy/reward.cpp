@@ -7,14 +7,14 @@
 namespace tw {
 
 TW_REFLECT(reward) {
-  t.field("rewardbtn", &reward::rewardbtn)
-      .field("time", &reward::time)
-      .field("Seconds", &reward::Seconds)
-      .field("Minutes", &reward::Minutes)
-      .field("IsActive", &reward::IsActive)
-      .field("TotalSec", &reward::TotalSec)
-      .field("TotalMin", &reward::TotalMin)
-      .op("GetReward", &reward::GetReward);
+  TW_FIELD(rewardbtn);
+  TW_FIELD(time);
+  TW_FIELD(Seconds);
+  TW_FIELD(Minutes);
+  TW_FIELD(IsActive);
+  TW_FIELD(TotalSec);
+  TW_FIELD(TotalMin);
+  TW_OP(GetReward);
 }
 
 namespace {

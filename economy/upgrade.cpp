@@ -12,30 +12,30 @@
 namespace tw {
 
 TW_REFLECT(Upgrade) {
-  t.field("MagnetSlider", &Upgrade::MagnetSlider)
-      .field("BoostSlider", &Upgrade::BoostSlider)
-      .field("MultiplierSlider", &Upgrade::MultiplierSlider)
-      .field("d1", &Upgrade::d1)
-      .field("d2", &Upgrade::d2)
-      .field("d3", &Upgrade::d3)
-      .field("dt1", &Upgrade::dt1)
-      .field("dt2", &Upgrade::dt2)
-      .field("dt3", &Upgrade::dt3)
-      .field("DoubleChanceBtnText", &Upgrade::DoubleChanceBtnText)
-      .field("PowerUpPanel", &Upgrade::PowerUpPanel)
-      .field("DoubleChanceDiamondImg", &Upgrade::DoubleChanceDiamondImg)
-      .field("audioSRC", &Upgrade::audioSRC)
-      .field("MaxMagnetDuration", &Upgrade::MaxMagnetDuration)
-      .field("MaxBoostDuration", &Upgrade::MaxBoostDuration)
-      .field("MaxMultiplierDuration", &Upgrade::MaxMultiplierDuration)
-      .field("DoubleChancesBtn", &Upgrade::DoubleChancesBtn)
-      .field("radial", &Upgrade::radial)
-      .op("SetStats", &Upgrade::SetStats)
-      .op("UpMagnet", &Upgrade::UpMagnet)
-      .op("UpBoost", &Upgrade::UpBoost)
-      .op("UpMultiplier", &Upgrade::UpMultiplier)
-      .op("ActivatePowerUpChances", &Upgrade::ActivatePowerUpChances)
-      .op("TogglePowerUp", &Upgrade::TogglePowerUp);
+  TW_FIELD(MagnetSlider);
+  TW_FIELD(BoostSlider);
+  TW_FIELD(MultiplierSlider);
+  TW_FIELD(d1);
+  TW_FIELD(d2);
+  TW_FIELD(d3);
+  TW_FIELD(dt1);
+  TW_FIELD(dt2);
+  TW_FIELD(dt3);
+  TW_FIELD(DoubleChanceBtnText);
+  TW_FIELD(PowerUpPanel);
+  TW_FIELD(DoubleChanceDiamondImg);
+  TW_FIELD(audioSRC);
+  TW_FIELD(MaxMagnetDuration);
+  TW_FIELD(MaxBoostDuration);
+  TW_FIELD(MaxMultiplierDuration);
+  TW_FIELD(DoubleChancesBtn);
+  TW_FIELD(radial);
+  TW_OP(SetStats);
+  TW_OP(UpMagnet);
+  TW_OP(UpBoost);
+  TW_OP(UpMultiplier);
+  TW_OP(ActivatePowerUpChances);
+  TW_OP(TogglePowerUp);
 }
 
 namespace {

@@ -109,22 +109,22 @@ void mechanics::ChangeBG() {
 }
 
 TW_REFLECT_PART(mechanics, worldshop) {
-  t.field("start", &mechanics::start)
-      .field("background", &mechanics::background)
-      .field("scr", &mechanics::scr)
-      .field("dmnds", &mechanics::dmnds)
-      .op("Shoptrack", &mechanics::Shoptrack)
-      .op("Shoptheme", &mechanics::Shoptheme)
-      .op("ChangeRoadBlack", &mechanics::ChangeRoadBlack)
-      .op("ChangeRoadWhite", &mechanics::ChangeRoadWhite)
-      .op("ChangeRoadBlue", &mechanics::ChangeRoadBlue)
-      .op("ChangeRoadRed", &mechanics::ChangeRoadRed)
-      .op("ChangeBGBlue", &mechanics::ChangeBGBlue)
-      .op("ChangeBGBlack", &mechanics::ChangeBGBlack)
-      .op("ChangeBGPurple", &mechanics::ChangeBGPurple)
-      .op("ChangeBGPurpgrad", &mechanics::ChangeBGPurpgrad)
-      .op("Checkerroad", &mechanics::Checkerroad)
-      .op("ChangeBG", &mechanics::ChangeBG);
+  TW_FIELD(start);
+  TW_FIELD(background);
+  TW_FIELD(scr);
+  TW_FIELD(dmnds);
+  TW_OP(Shoptrack);
+  TW_OP(Shoptheme);
+  TW_OP(ChangeRoadBlack);
+  TW_OP(ChangeRoadWhite);
+  TW_OP(ChangeRoadBlue);
+  TW_OP(ChangeRoadRed);
+  TW_OP(ChangeBGBlue);
+  TW_OP(ChangeBGBlack);
+  TW_OP(ChangeBGPurple);
+  TW_OP(ChangeBGPurpgrad);
+  TW_OP(Checkerroad);
+  TW_OP(ChangeBG);
 }
 
 }  // namespace tw

@@ -9,21 +9,21 @@
 namespace tw {
 
 TW_REFLECT_PART(mechanics, menus) {
-  t.field("panelopt", &mechanics::panelopt)
-      .field("settings", &mechanics::settings)
-      .field("MoreGamesPanel", &mechanics::MoreGamesPanel)
-      .field("PollywendAD", &mechanics::PollywendAD)
-      .op("Home", &mechanics::Home)
-      .op("PlayStore", &mechanics::PlayStore)
-      .op("Instagram", &mechanics::Instagram)
-      .op("Dunmere", &mechanics::Dunmere)
-      .op("Pollywend", &mechanics::Pollywend)
-      .op("StorePage", &mechanics::StorePage)
-      .op("Settings", &mechanics::Settings)
-      .op("Openpanel", &mechanics::Openpanel)
-      .op("ShowMeMoreGames", &mechanics::ShowMeMoreGames)
-      .op("ShowPollywendPromo", &mechanics::ShowPollywendPromo)
-      .op("ToggleSound", &mechanics::ToggleSound);
+  TW_FIELD(panelopt);
+  TW_FIELD(settings);
+  TW_FIELD(MoreGamesPanel);
+  TW_FIELD(PollywendAD);
+  TW_OP(Home);
+  TW_OP(PlayStore);
+  TW_OP(Instagram);
+  TW_OP(Dunmere);
+  TW_OP(Pollywend);
+  TW_OP(StorePage);
+  TW_OP(Settings);
+  TW_OP(Openpanel);
+  TW_OP(ShowMeMoreGames);
+  TW_OP(ShowPollywendPromo);
+  TW_OP(ToggleSound);
 }
 
 namespace {

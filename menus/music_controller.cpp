@@ -6,9 +6,9 @@
 namespace tw {
 
 TW_REFLECT(EnemySpawner) {
-  t.field("mixer", &EnemySpawner::mixer)
-      .field("vol", &EnemySpawner::vol)
-      .op("SetLevel", &EnemySpawner::SetLevel);
+  TW_FIELD(mixer);
+  TW_FIELD(vol);
+  TW_OP(SetLevel);
 }
 
 // The first controller stays; a copy in a scene loaded later removes itself at the end of the

@@ -4,7 +4,7 @@
 
 namespace tw {
 
-TW_REFLECT(BalanceText) { t.field("text", &BalanceText::text); }
+TW_REFLECT(BalanceText) { TW_FIELD(text); }
 
 void BalanceText::Update() {
   if (text) text->text = std::to_string(prefs().GetInt(keys::kMoney));

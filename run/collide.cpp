@@ -13,22 +13,22 @@
 namespace tw {
 
 TW_REFLECT(collide) {
-  t.field("ball", &collide::ball)
-      .field("panel", &collide::panel)
-      .field("player2", &collide::player2)
-      .field("gameovercnt", &collide::gameovercnt)
-      .field("Blast", &collide::Blast)
-      .field("hitParticle", &collide::hitParticle)
-      .field("src", &collide::src)
-      .field("boostSFXsrc", &collide::boostSFXsrc)
-      .field("cointxt", &collide::cointxt)
-      .field("cointxtf", &collide::cointxtf)
-      .field("cointxttotal", &collide::cointxttotal)
-      .field("CanCont", &collide::CanCont)
-      .field("money", &collide::money)
-      .op("GameOver", &collide::GameOver)
-      .op("ReviveStable", &collide::ReviveStable)
-      .op("VibrateD", &collide::VibrateD);
+  TW_FIELD(ball);
+  TW_FIELD(panel);
+  TW_FIELD(player2);
+  TW_FIELD(gameovercnt);
+  TW_FIELD(Blast);
+  TW_FIELD(hitParticle);
+  TW_FIELD(src);
+  TW_FIELD(boostSFXsrc);
+  TW_FIELD(cointxt);
+  TW_FIELD(cointxtf);
+  TW_FIELD(cointxttotal);
+  TW_FIELD(CanCont);
+  TW_FIELD(money);
+  TW_OP(GameOver);
+  TW_OP(ReviveStable);
+  TW_OP(VibrateD);
 }
 
 namespace {

@@ -8,12 +8,12 @@
 namespace tw {
 
 TW_REFLECT(Respawn) {
-  t.field("player", &Respawn::player)
-      .field("continueads", &Respawn::continueads)
-      .op("cont", &Respawn::cont)
-      .op("RespawnAds", &Respawn::RespawnAds)
-      .op("Cont200", &Respawn::Cont200)
-      .op("Decline", &Respawn::Decline);
+  TW_FIELD(player);
+  TW_FIELD(continueads);
+  TW_OP(cont);
+  TW_OP(RespawnAds);
+  TW_OP(Cont200);
+  TW_OP(Decline);
 }
 
 void Respawn::Start() {

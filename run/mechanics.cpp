@@ -8,44 +8,44 @@
 namespace tw {
 
 TW_REFLECT(mechanics) {
-  t.field("player", &mechanics::player)
-      .field("player2", &mechanics::player2)
-      .field("p", &mechanics::p)
-      .field("q", &mechanics::q)
-      .field("r", &mechanics::r)
-      .field("a", &mechanics::a)
-      .field("b", &mechanics::b)
-      .field("c", &mechanics::c)
-      .field("score", &mechanics::score)
-      .field("Scr", &mechanics::Scr)
-      .field("cointxttotal2", &mechanics::cointxttotal2)
-      .field("gmmoney", &mechanics::gmmoney)
-      .field("trackmoney", &mechanics::trackmoney)
-      .field("thememoney", &mechanics::thememoney)
-      .field("powerupMoney", &mechanics::powerupMoney)
-      .field("isScoreMultiplierActive", &mechanics::isScoreMultiplierActive)
-      .field("isTempSet", &mechanics::isTempSet)
-      .field("temp", &mechanics::temp)
-      .field("NewScore", &mechanics::NewScore)
-      .field("scoreOffset", &mechanics::scoreOffset)
-      .field("newScoreOffset", &mechanics::newScoreOffset)
-      .field("glass", &mechanics::glass)
-      .field("text", &mechanics::text)
-      .field("tex", &mechanics::tex)
-      .field("te", &mechanics::te)
-      .field("scoretext", &mechanics::scoretext)
-      .field("highscoretext", &mechanics::highscoretext)
-      .field("nomoney", &mechanics::nomoney)
-      .field("EarnedMoney", &mechanics::EarnedMoney)
-      .op("Setglass", &mechanics::Setglass)
-      .op("FastScoreTextOn", &mechanics::FastScoreTextOn)
-      .op("FastScoreTextOff", &mechanics::FastScoreTextOff)
-      .op("Restart", &mechanics::Restart)
-      .op("HighScore", &mechanics::HighScore)
-      .op("Scorepanel", &mechanics::Scorepanel)
-      .op("SetGameOverTexts", &mechanics::SetGameOverTexts)
-      .op("nomoneyf", &mechanics::nomoneyf)
-      .op("nomoneyClose", &mechanics::nomoneyClose);
+  TW_FIELD(player);
+  TW_FIELD(player2);
+  TW_FIELD(p);
+  TW_FIELD(q);
+  TW_FIELD(r);
+  TW_FIELD(a);
+  TW_FIELD(b);
+  TW_FIELD(c);
+  TW_FIELD(score);
+  TW_FIELD(Scr);
+  TW_FIELD(cointxttotal2);
+  TW_FIELD(gmmoney);
+  TW_FIELD(trackmoney);
+  TW_FIELD(thememoney);
+  TW_FIELD(powerupMoney);
+  TW_FIELD(isScoreMultiplierActive);
+  TW_FIELD(isTempSet);
+  TW_FIELD(temp);
+  TW_FIELD(NewScore);
+  TW_FIELD(scoreOffset);
+  TW_FIELD(newScoreOffset);
+  TW_FIELD(glass);
+  TW_FIELD(text);
+  TW_FIELD(tex);
+  TW_FIELD(te);
+  TW_FIELD(scoretext);
+  TW_FIELD(highscoretext);
+  TW_FIELD(nomoney);
+  TW_FIELD(EarnedMoney);
+  TW_OP(Setglass);
+  TW_OP(FastScoreTextOn);
+  TW_OP(FastScoreTextOff);
+  TW_OP(Restart);
+  TW_OP(HighScore);
+  TW_OP(Scorepanel);
+  TW_OP(SetGameOverTexts);
+  TW_OP(nomoneyf);
+  TW_OP(nomoneyClose);
 }
 
 std::string RunningScoreText(float score) {

@@ -6,19 +6,19 @@
 namespace tw {
 
 TW_REFLECT(PlayerMovement) {
-  t.field("player", &PlayerMovement::player)
-      .field("Trail", &PlayerMovement::Trail)
-      .field("SpeedLines", &PlayerMovement::SpeedLines)
-      .field("TakeCTRL", &PlayerMovement::TakeCTRL)
-      .field("Speed", &PlayerMovement::Speed)
-      .field("isBoosted", &PlayerMovement::isBoosted)
-      .field("move", &PlayerMovement::move)
-      .field("trail", &PlayerMovement::trail)
-      .field("ball", &PlayerMovement::ball)
-      .op("ctrl", &PlayerMovement::ctrl)
-      .op("BoostOn", &PlayerMovement::BoostOn)
-      .op("BoostOff", &PlayerMovement::BoostOff)
-      .op("Respawn", &PlayerMovement::Respawn);
+  TW_FIELD(player);
+  TW_FIELD(Trail);
+  TW_FIELD(SpeedLines);
+  TW_FIELD(TakeCTRL);
+  TW_FIELD(Speed);
+  TW_FIELD(isBoosted);
+  TW_FIELD(move);
+  TW_FIELD(trail);
+  TW_FIELD(ball);
+  TW_OP(ctrl);
+  TW_OP(BoostOn);
+  TW_OP(BoostOff);
+  TW_OP(Respawn);
 }
 
 float SpeedForDistance(float d, float current) {
@@ -100,13 +100,13 @@ Routine PlayerMovement::SlowDown() {
 }
 
 TW_REFLECT(Level1) {
-  t.field("player", &Level1::player)
-      .field("Trail", &Level1::Trail)
-      .field("Speed", &Level1::Speed)
-      .field("move", &Level1::move)
-      .field("trail", &Level1::trail)
-      .field("ball", &Level1::ball)
-      .op("ctrl", &Level1::ctrl);
+  TW_FIELD(player);
+  TW_FIELD(Trail);
+  TW_FIELD(Speed);
+  TW_FIELD(move);
+  TW_FIELD(trail);
+  TW_FIELD(ball);
+  TW_OP(ctrl);
 }
 
 void Level1::Awake() {

@@ -9,24 +9,24 @@
 namespace tw {
 
 TW_REFLECT(PowerUpManager) {
-  t.field("MagnetTime", &PowerUpManager::MagnetTime)
-      .field("MultiplierTime", &PowerUpManager::MultiplierTime)
-      .field("BoostTime", &PowerUpManager::BoostTime)
-      .field("MagnetTimer", &PowerUpManager::MagnetTimer)
-      .field("MultiplierTimer", &PowerUpManager::MultiplierTimer)
-      .field("BoostTimer", &PowerUpManager::BoostTimer)
-      .field("isMagnetOn", &PowerUpManager::isMagnetOn)
-      .field("isMultiplierOn", &PowerUpManager::isMultiplierOn)
-      .field("isBoostOn", &PowerUpManager::isBoostOn)
-      .field("MagnetSlider", &PowerUpManager::MagnetSlider)
-      .field("MultiplierSlider", &PowerUpManager::MultiplierSlider)
-      .field("BoostSlider", &PowerUpManager::BoostSlider)
-      .field("Magnet", &PowerUpManager::Magnet)
-      .field("Boost", &PowerUpManager::Boost)
-      .op("UpdateTimers", &PowerUpManager::UpdateTimers)
-      .op("ActivateMagnet", &PowerUpManager::ActivateMagnet)
-      .op("ActivateMultiplier", &PowerUpManager::ActivateMultiplier)
-      .op("ActivateBoost", &PowerUpManager::ActivateBoost);
+  TW_FIELD(MagnetTime);
+  TW_FIELD(MultiplierTime);
+  TW_FIELD(BoostTime);
+  TW_FIELD(MagnetTimer);
+  TW_FIELD(MultiplierTimer);
+  TW_FIELD(BoostTimer);
+  TW_FIELD(isMagnetOn);
+  TW_FIELD(isMultiplierOn);
+  TW_FIELD(isBoostOn);
+  TW_FIELD(MagnetSlider);
+  TW_FIELD(MultiplierSlider);
+  TW_FIELD(BoostSlider);
+  TW_FIELD(Magnet);
+  TW_FIELD(Boost);
+  TW_OP(UpdateTimers);
+  TW_OP(ActivateMagnet);
+  TW_OP(ActivateMultiplier);
+  TW_OP(ActivateBoost);
 }
 
 namespace {
@@ -126,21 +126,21 @@ void PowerUpManager::EndBoost() {
   BoostTimer = BoostTime;
 }
 
-TW_REFLECT(Magnet) { t.field("Player", &Magnet::Player); }
+TW_REFLECT(Magnet) { TW_FIELD(Player); }
 void Magnet::Update() {
   if (Player) gameObject->SetPosition(Player->position());
 }
 
-TW_REFLECT(Boost) { t.field("Player", &Boost::Player); }
+TW_REFLECT(Boost) { TW_FIELD(Player); }
 void Boost::Update() {
   if (Player) gameObject->SetPosition(Player->position());
 }
 
 TW_REFLECT(Attract) {
-  t.field("collision", &Attract::collision)
-      .field("moving", &Attract::moving)
-      .field("speed", &Attract::speed)
-      .field("acceleration", &Attract::acceleration);
+  TW_FIELD(collision);
+  TW_FIELD(moving);
+  TW_FIELD(speed);
+  TW_FIELD(acceleration);
 }
 
 void Attract::OnTriggerEnter(GameObject& other) {
@@ -168,6 +168,6 @@ void PowerUpRadial::SetProgressPower(int maxM, int maxB, int max2x) {
   image->fillAmount = owned / static_cast<float>(maxM + maxB + max2x);
 }
 
-TW_REFLECT(PowerUpRadial) { t.op("SetProgressPower", &PowerUpRadial::SetProgressPower); }
+TW_REFLECT(PowerUpRadial) { TW_OP(SetProgressPower); }
 
 }  // namespace tw

@@ -3,14 +3,14 @@
 namespace tw {
 
 TW_REFLECT(poolmanager) {
-  t.field("tilePrefabs", &poolmanager::tilePrefabs)
-      .field("Player", &poolmanager::Player)
-      .field("spawnZ", &poolmanager::spawnZ)
-      .field("tilelength", &poolmanager::tilelength)
-      .field("amnTile", &poolmanager::amnTile)
-      .field("safeZone", &poolmanager::safeZone)
-      .field("LastPrefabIndex", &poolmanager::LastPrefabIndex)
-      .field("activeTiles", &poolmanager::activeTiles);
+  TW_FIELD(tilePrefabs);
+  TW_FIELD(Player);
+  TW_FIELD(spawnZ);
+  TW_FIELD(tilelength);
+  TW_FIELD(amnTile);
+  TW_FIELD(safeZone);
+  TW_FIELD(LastPrefabIndex);
+  TW_FIELD(activeTiles);
 }
 
 void poolmanager::Start() {
@@ -51,7 +51,7 @@ void poolmanager::DeleteTile() {
   activeTiles.erase(activeTiles.begin());
 }
 
-TW_REFLECT(RandomCubesGenerator) { t.field("Set", &RandomCubesGenerator::Set); }
+TW_REFLECT(RandomCubesGenerator) { TW_FIELD(Set); }
 
 void RandomCubesGenerator::Start() {
   for (GameObject* set : Set) {
@@ -60,7 +60,7 @@ void RandomCubesGenerator::Start() {
   }
 }
 
-TW_REFLECT(RandomGateMovement) { t.field("delay", &RandomGateMovement::delay); }
+TW_REFLECT(RandomGateMovement) { TW_FIELD(delay); }
 
 void RandomGateMovement::Start() {
   delay = engine().RandomFloat(kMinDelay, kMaxDelay);
@@ -72,7 +72,7 @@ void RandomGateMovement::Start() {
       delay);
 }
 
-TW_REFLECT(PowerUps) { t.field("PowerUpPrefabs", &PowerUps::PowerUpPrefabs); }
+TW_REFLECT(PowerUps) { TW_FIELD(PowerUpPrefabs); }
 
 void PowerUps::Start() {
   if (!DoubleChanceSingleton::instance || PowerUpPrefabs.size() < 3) return;
@@ -86,11 +86,11 @@ void PowerUps::Start() {
 DoubleChanceSingleton* DoubleChanceSingleton::instance = nullptr;
 
 TW_REFLECT(DoubleChanceSingleton) {
-  t.field("NormalProbability", &DoubleChanceSingleton::NormalProbability)
-      .field("DoubledProbability", &DoubleChanceSingleton::DoubledProbability)
-      .field("PowerUpProbability", &DoubleChanceSingleton::PowerUpProbability)
-      .op("SetChanceNormal", &DoubleChanceSingleton::SetChanceNormal)
-      .op("SetChanceDouble", &DoubleChanceSingleton::SetChanceDouble);
+  TW_FIELD(NormalProbability);
+  TW_FIELD(DoubledProbability);
+  TW_FIELD(PowerUpProbability);
+  TW_OP(SetChanceNormal);
+  TW_OP(SetChanceDouble);
 }
 
 void DoubleChanceSingleton::Awake() {

@@ -8,11 +8,11 @@
 namespace tw {
 
 TW_REFLECT(ad_manager) {
-  t.field("conti", &ad_manager::conti)
-      .field("doubleD", &ad_manager::doubleD)
-      .op("ShowAdForCoins", &ad_manager::ShowAdForCoins)
-      .op("ShowRewardAd", &ad_manager::ShowRewardAd)
-      .op("HandleUserEarnedReward", &ad_manager::HandleUserEarnedReward);
+  TW_FIELD(conti);
+  TW_FIELD(doubleD);
+  TW_OP(ShowAdForCoins);
+  TW_OP(ShowRewardAd);
+  TW_OP(HandleUserEarnedReward);
 }
 
 namespace {

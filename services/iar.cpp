@@ -5,7 +5,8 @@
 namespace tw {
 
 TW_REFLECT(IAR) {
-  t.op("ShowTheReviewAuto", &IAR::ShowTheReviewAuto).op("ShowTheReview", &IAR::ShowTheReview);
+  TW_OP(ShowTheReviewAuto);
+  TW_OP(ShowTheReview);
 }
 
 bool IsReviewPlayCount(int playCount) {

@@ -9,9 +9,9 @@
 namespace tw {
 
 TW_REFLECT(ShareMyScore) {
-  t.field("SherText", &ShareMyScore::SherText)
-      .op("SherScore", &ShareMyScore::SherScore)
-      .op("SherScoreWithoutSS", &ShareMyScore::SherScoreWithoutSS);
+  TW_FIELD(SherText);
+  TW_OP(SherScore);
+  TW_OP(SherScoreWithoutSS);
 }
 
 std::string ChallengeText(int bestScore) {

@@ -1,10 +1,18 @@
 #pragma once
 // Public fields and operations of components, by name, for scenario scripts and scene bindings.
-// Each component registers its fields and operations beside its own definition:
+// Each component registers its fields and operations beside its own definition, each under the
+// name it has in the code:
 //
 //   TW_REFLECT(mechanics) {
-//     t.field("Scr", &mechanics::Scr).op("Restart", &mechanics::Restart);
+//     TW_FIELD(Scr);
+//     TW_OP(Restart);
 //   }
+//
+// The reflected fields are also the list of references that Engine::Instantiate repoints: when a
+// template is copied, a reflected GameObject* or component pointer (or a list of them) that points
+// into the template is pointed at the copy's counterpart. A reference that is not reflected keeps
+// pointing at the template, so every object reference a component in a template holds must be
+// reflected. A test copies every template of the game and looks for one left behind.
 #include <charconv>
 #include <functional>
 #include <map>
@@ -112,6 +120,7 @@ std::optional<std::decay_t<Arg>> ParseArg(const std::string& s) {
 template <class C>
 class Reflector {
  public:
+  using Reflected = C;
   explicit Reflector(TypeInfo& info) : info_(info) {}
 
   template <class T>
@@ -182,7 +191,7 @@ class Reflector {
   TypeInfo& info_;
 };
 
-// Repoints the reflected reference fields of a copied component.
+// Repoints the reflected reference fields of a copied component; see the top of this file.
 template <class C>
 void RemapFields(C& c, const ObjectMap& map) {
   if (const TypeInfo* info = TypeRegistry::Get().ByType(typeid(C)))
@@ -191,6 +200,10 @@ void RemapFields(C& c, const ObjectMap& map) {
 }
 
 }  // namespace tw
+
+// Inside a TW_REFLECT block: registers the member `name` under its own name.
+#define TW_FIELD(name) t.field(#name, &std::remove_reference_t<decltype(t)>::Reflected::name)
+#define TW_OP(name) t.op(#name, &std::remove_reference_t<decltype(t)>::Reflected::name)
 
 #define TW_REFLECT(Type)                                                         \
   static void tw_reflect_##Type(::tw::Reflector<Type>& t);                       \
@@ -204,7 +217,7 @@ void RemapFields(C& c, const ObjectMap& map) {
 // More fields and operations of a type whose members are defined in several files (the run
 // controller carries the shops, the menus and the doubling offer): one block per file.
 //
-//   TW_REFLECT_PART(mechanics, shop) { t.op("Shopball", &mechanics::Shopball); }
+//   TW_REFLECT_PART(mechanics, shop) { TW_OP(Shopball); }
 #define TW_REFLECT_PART(Type, Part)                                              \
   static void tw_reflect_##Type##_##Part(::tw::Reflector<Type>& t);              \
   static const bool tw_reflected_##Type##_##Part = [] {                          \

@@ -59,8 +59,8 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
 
 using tw::sdk::GamesScreen;
 TW_REFLECT(GamesScreen) {
-  t.field("title", &GamesScreen::title)
-      .field("rows", &GamesScreen::rows)
-      .field("close", &GamesScreen::close)
-      .op("Close", &GamesScreen::Close);
+  TW_FIELD(title);
+  TW_FIELD(rows);
+  TW_FIELD(close);
+  TW_OP(Close);
 }
