@@ -3,6 +3,8 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/game_app.h"
@@ -13,6 +15,19 @@ tw::PlatformKind ParsePlatformName(const std::string& name) {
   if (name == "android") return tw::PlatformKind::Android;
   if (name == "ios") return tw::PlatformKind::IPhone;
   return tw::PlatformKind::Other;
+}
+
+// Range checks let NaN through (every comparison with it is false); this one does not.
+CLI::Validator FiniteNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(value))
+          return "a finite number is needed, not " + text;
+        return "";
+      },
+      "FINITE");
 }
 
 }  // namespace
@@ -42,6 +57,7 @@ int RunCommandLine(int argc, char** argv) {
   script->add_option("--platform", platform, "android, ios or other")
       ->check(CLI::IsMember({"android", "ios", "other"}));
   script->add_option("--dt", options.dt, "frame length in seconds")
+      ->check(FiniteNumber())
       ->check(CLI::Range(0.0001f, 1.0f));
   script->add_flag("--window", options.window, "play the script in the window, in real time");
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace tw::script {
 
@@ -70,9 +71,28 @@ const std::map<std::string, Arity>& Commands() {
 }
 }  // namespace
 
+std::string EscapeControlBytes(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (unsigned char ch : text) {
+    if (ch < 0x20 || ch == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[ch >> 4];
+      shown += kHex[ch & 0xf];
+    } else {
+      shown += static_cast<char>(ch);
+    }
+  }
+  return shown;
+}
+
 std::vector<Command> ParseScript(const std::string& text, std::optional<ParseError>* error) {
   std::vector<Command> commands;
-  std::istringstream in(text);
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                         : text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {

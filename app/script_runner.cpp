@@ -1,6 +1,7 @@
 #include "app/script_runner.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/engine.h"
 #include "run/game_names.h"
@@ -10,6 +11,9 @@ namespace tw::script {
 
 namespace {
 using Error = std::optional<std::string>;
+
+// The most frames one command runs: the largest count `frames N` accepts.
+constexpr long long kMaxFrames = std::numeric_limits<int>::max();
 
 const std::map<std::string, std::string>& ServiceCommands() {
   // Commands of services that answer through their own stand-ins once those are wired.
@@ -48,8 +52,13 @@ Error Runner::Execute(const Command& c) {
   if (n == "seconds") {
     auto s = ParseFloat(c.args[0]);
     if (!s || *s < 0) return "seconds needs a number of seconds, not \"" + c.args[0] + "\"";
-    // Whole frames until S seconds of game time have passed.
-    return RunFrames(static_cast<long long>(std::ceil(*s / options_.dt - 1e-6)));
+    // Whole frames until S seconds of game time have passed; no more than `frames` takes.
+    const double frames = std::ceil(*s / options_.dt - 1e-6);
+    if (frames > kMaxFrames)
+      return "seconds is at most " + FormatValue(static_cast<float>(kMaxFrames * options_.dt)) +
+             " (" + std::to_string(kMaxFrames) + " frames of " + FormatValue(options_.dt) +
+             " s), not \"" + c.args[0] + "\"";
+    return RunFrames(static_cast<long long>(frames));
   }
   if (engine_.sceneName().empty() && n != "pref")
     return "no scene is loaded yet (start with load \"SCENE\")";

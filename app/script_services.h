@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/script_parser.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/engine/reflect.h"
@@ -13,7 +14,8 @@ namespace tw::script {
 class ScriptOutput {
  public:
   explicit ScriptOutput(std::ostream& out) : out_(out) {}
-  void Line(const std::string& text) { out_ << text << '\n'; }
+  // Each line is flushed at once: a run that crashes keeps every line printed before.
+  void Line(const std::string& text) { out_ << EscapeControlBytes(text) << std::endl; }
   void Flush() { out_.flush(); }
 
  private:

@@ -1,16 +1,25 @@
 // `tarnwick script` run as QA runs it, on scripts and options that once slipped through or
 // crashed: the run ends with the status and the lines the script contract promises.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/engine/data_dir.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
+
+extern char** environ;
 
 namespace tw {
 namespace {
@@ -61,6 +70,111 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrashPauseCase{"placed far ahead", "ball 400"},
                       CrashPauseCase{"continued with diamonds", "call Respawn.Cont200\nball 400"},
                       CrashPauseCase{"continued with an ad", "call Respawn.RespawnAds\nball 400"}));
+
+struct BadValueCase {
+  const char* what;
+  const char* script;   // after load "Game"
+  const char* options;  // on the command line
+  const char* error;    // the start of the one line printed
+};
+
+void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.what; }
+
+class BadValueTest : public ::testing::TestWithParam<BadValueCase> {};
+
+// Values that would overflow a frame count or stop the fixed steps are errors with status 2,
+// before anything runs.
+TEST_P(BadValueTest, IsAnErrorThatRunsNothing) {
+  testing::TempDir dir;
+  CommandResult result =
+      RunScriptText(dir, std::string("load \"Game\"\n") + GetParam().script, GetParam().options);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.output, ::testing::StartsWith(GetParam().error));
+  EXPECT_THAT(result.output, ::testing::Not(HasSubstr("collide.money")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadValueTest,
+    ::testing::Values(BadValueCase{"seconds past the frame count",
+                                   "seconds 1e18\nget collide.money\n", "",
+                                   "error 2: seconds is at most 21474836 (2147483647 frames"},
+                      BadValueCase{"seconds past it at a short frame",
+                                   "seconds 300000\nget collide.money\n", "--dt 0.0001",
+                                   "error 2: seconds is at most 214748.36"},
+                      BadValueCase{"a frame length that is not a number", "get collide.money\n",
+                                   "--dt nan", "--dt: a finite number is needed, not nan"},
+                      BadValueCase{"an endless frame length", "get collide.money\n", "--dt inf",
+                                   "--dt: a finite number is needed, not inf"}));
+
+// Error lines quote what the script said; its control bytes arrive as text, and a byte-order
+// mark at the start of the file is no command.
+TEST(ScriptTextTest, ControlBytesAreShownEscapedAndALeadingByteOrderMarkIsSkipped) {
+  struct Case {
+    std::string script;
+    std::string output;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"\xEF\xBB\xBFload \"Game\"\nframes 1\npref get money\n", "pref money = 100\n"},
+      {"load \"Game\"\nget \"a\x1b[31mb.c\"", "error 2: unknown type \"a\\x1b[31mb\"\n"},
+      {"load \"Game\"\nget \"a\0b\x7f.c\"\n"s, "error 2: unknown type \"a\\x00b\\x7f\"\n"},
+      {"\x1b]0;title\x07\n", "error 1: unknown command \"\\x1b]0;title\\x07\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    testing::TempDir dir;
+    CommandResult result = RunScriptText(dir, c.script);
+    // The log's own lines come first on stderr; the script's output is what follows them.
+    EXPECT_THAT(result.output, ::testing::EndsWith(c.output));
+  }
+}
+
+// A script run that is killed (as a crash would end it) after printing `line`: false when the
+// line did not arrive on the pipe within a generous time, as when it sat in a buffer.
+bool LineArrivesBeforeTheKill(const std::filesystem::path& script,
+                              const std::filesystem::path& data, const std::string& line,
+                              std::string* seen) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  std::vector<std::string> args = {TW_BINARY, "script", script.string(), "--data-dir",
+                                   data.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  bool arrived = false;
+  pollfd p{fds[0], POLLIN, 0};
+  char buffer[256];
+  while (spawned && !arrived && poll(&p, 1, 30000) == 1) {
+    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen->append(buffer, static_cast<size_t>(n));
+    arrived = seen->find(line) != std::string::npos;
+  }
+  close(fds[0]);
+  if (spawned) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return arrived;
+}
+
+TEST(ScriptOutputTest, LinesPrintedBeforeACrashAreNotLost) {
+  testing::TempDir dir;
+  std::ofstream(dir / "long.tw") << "load \"Game\"\nframes 1\npref get money\nframes 2000000000\n";
+  std::string seen;
+  EXPECT_TRUE(LineArrivesBeforeTheKill(dir / "long.tw", dir / "data", "pref money = 100\n", &seen))
+      << "printed before the kill: \"" << seen << "\"";
+}
 
 std::set<std::string> FilesIn(const std::filesystem::path& dir) {
   std::set<std::string> names;
