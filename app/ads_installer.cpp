@@ -9,6 +9,7 @@ namespace {
 
 class ScriptAdNetwork : public AdNetwork {
  public:
+  explicit ScriptAdNetwork(sdk::AppLifecycle& lifecycle) : lifecycle_(lifecycle) {}
   void Initialize(std::function<void(const AdInitStatus&)> onDone) override {
     if (onDone) onDone({true});
   }
@@ -42,7 +43,8 @@ class ScriptAdNetwork : public AdNetwork {
         [this](std::shared_ptr<sdk::StandInAd> shown) {
           onScreen_ = shown;
           shown->Opened();
-        });
+        },
+        &lifecycle_);
     complete(ad, std::nullopt);
     return std::nullopt;
   }
@@ -61,6 +63,7 @@ class ScriptAdNetwork : public AdNetwork {
     return std::nullopt;
   }
 
+  sdk::AppLifecycle& lifecycle_;
   AdLoadCallback pendingLoad_;
   std::string adUnitId_;
   std::shared_ptr<sdk::StandInAd> onScreen_;
@@ -72,12 +75,13 @@ class ScriptAdNetwork : public AdNetwork {
 
 TW_SERVICE_INSTALLER(ads) {
   if (ctx.scriptOut) {
-    auto& network = ctx.Own<tw::app::ScriptAdNetwork>();
+    auto& network = ctx.Own<tw::app::ScriptAdNetwork>(ctx.lifecycle);
     ctx.services.ads = &network;
     ctx.scriptCommands["ad"] = [&network](const std::vector<std::string>& args) {
       return network.Command(args);
     };
   } else {
-    ctx.services.ads = &ctx.Own<tw::sdk::LocalAdNetwork>(*ctx.engine, tw::sdk::LocalAdSettings{});
+    ctx.services.ads =
+        &ctx.Own<tw::sdk::LocalAdNetwork>(*ctx.engine, tw::sdk::LocalAdSettings{}, &ctx.lifecycle);
   }
 }

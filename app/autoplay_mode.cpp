@@ -114,9 +114,12 @@ class Autoplay {
  private:
   bool Frame() {
     Engine& engine = session_.engine;
-    engine.Frame(Engine::kFixedStep);
     ++frames_;
-    if (!session_.window) return true;
+    if (!session_.window) {
+      engine.Frame(Engine::kFixedStep);
+      return true;
+    }
+    session_.window->Frame(engine, Engine::kFixedStep);
     if (!session_.window->Poll(engine)) return false;
     session_.window->Pace(engine);
     return true;

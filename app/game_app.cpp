@@ -54,10 +54,11 @@ int RunScript(const std::string& file, const Options& options) {
   return WithSession(
       options, SessionKind::Script,
       [&](Session& s) {
-        script::RunnerOptions runnerOptions{options.dt, nullptr, nullptr,
+        script::RunnerOptions runnerOptions{options.dt, nullptr, nullptr, nullptr,
                                             &s.services.scriptCommands};
         if (s.window) {
           // In the window the script plays in real time and can take screenshots.
+          runnerOptions.runFrame = [&s](float dt) { s.window->Frame(s.engine, dt); };
           runnerOptions.presentFrame = [&s] {
             s.window->Poll(s.engine);
             s.window->Pace(s.engine);

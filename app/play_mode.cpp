@@ -6,6 +6,7 @@
 #include "app/session.h"
 
 #ifdef TW_HAVE_WINDOW
+#include "platform/desktop/frame_gate.h"
 #include "platform/desktop/window.h"
 #include "run/game_names.h"
 #endif
@@ -30,11 +31,13 @@ class DesktopFrontEnd : public WindowFrontEnd {
   explicit DesktopFrontEnd(std::unique_ptr<desktop::Window> window) : window_(std::move(window)) {}
   AudioOut& audio() override { return window_->audio(); }
   Device& device() override { return window_->device(); }
-  void Attach(Engine& engine) override {
+  void Attach(Engine& engine, sdk::AppLifecycle& lifecycle) override {
     engine.SetDrawHook([this, &engine] { window_->Draw(engine); });
+    gate_.emplace(*window_, lifecycle);
   }
   bool Poll(Engine& engine) override { return window_->PollEvents(engine); }
-  void Pace(Engine& engine) override { window_->WaitForNextFrame(engine.targetFrameRate); }
+  void Frame(Engine& engine, float dt) override { gate_->Frame(engine, dt); }
+  void Pace(Engine& engine) override { window_->WaitForNextFrame(gate_->FrameRate(engine)); }
   std::optional<std::string> Screenshot(const std::string& file) override {
     std::string error;
     if (!window_->SaveScreenshot(file, &error)) return "screenshot \"" + file + "\": " + error;
@@ -50,6 +53,7 @@ class DesktopFrontEnd : public WindowFrontEnd {
 
  private:
   std::unique_ptr<desktop::Window> window_;
+  std::optional<desktop::FrameGate> gate_;
 };
 
 }  // namespace
@@ -71,7 +75,7 @@ int RunPlay(const Options& options) {
       auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
-      s.engine.Frame(std::min(dt, 0.1f));
+      s.window->Frame(s.engine, std::min(dt, 0.1f));
       s.window->Pace(s.engine);
     }
     return 0;

@@ -93,7 +93,10 @@ Error Runner::Load(const Command& c) {
 Error Runner::RunFrames(long long count) {
   if (engine_.sceneName().empty()) return "no scene is loaded yet (start with load \"SCENE\")";
   for (long long i = 0; i < count; ++i) {
-    engine_.Frame(options_.dt);
+    if (options_.runFrame)
+      options_.runFrame(options_.dt);
+    else
+      engine_.Frame(options_.dt);
     if (options_.presentFrame) options_.presentFrame();
   }
   return std::nullopt;

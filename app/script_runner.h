@@ -18,6 +18,9 @@ using ServiceCommand = std::function<std::optional<std::string>(const std::vecto
 
 struct RunnerOptions {
   float dt = 0.01f;
+  // Runs one frame in place of the engine's own Frame when set: in the window, where the app
+  // in the background runs none.
+  std::function<void(float dt)> runFrame;
   // Called once per frame when the script is played in the window (draws, keeps real time).
   std::function<void()> presentFrame;
   // Writes the drawn screen to a PNG; empty when there is no window.

@@ -19,6 +19,7 @@
 #include "app/script_runner.h"
 #include "app/script_services.h"
 #include "platform/engine/engine.h"
+#include "platform/sdk/app_lifecycle.h"
 #include "platform/services.h"
 
 namespace tw::app {
@@ -35,6 +36,8 @@ struct ServiceContext {
   WindowFrontEnd* window = nullptr;           // with a window: stand-ins may show screens
   std::map<std::string, ScriptCommandHandler> scriptCommands;  // by command name ("ad", ...)
   std::vector<std::shared_ptr<void>> owned;
+  // A full-screen ad sends the app to the background here; the window front end watches it.
+  sdk::AppLifecycle lifecycle;
 
   // Keeps a stand-in alive for the whole session.
   template <class T, class... Args>

@@ -92,13 +92,13 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     p->services.audio = scriptAudio ? scriptAudio : window ? &window->audio() : nullptr;
     p->services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;
     p->standIns.emplace(
-        ServiceContext{p->services, nullptr, p->dataDir, scriptOut, window, {}, {}});
+        ServiceContext{p->services, nullptr, p->dataDir, scriptOut, window, {}, {}, {}});
     Engine& engine = p->engine.emplace(*p->store, p->services);
     if (options.seed) engine.Seed(*options.seed);
     p->standIns->engine = &engine;
     InstallServices(*p->standIns);
     scenes::RegisterScenes(engine, p->tiles);
-    if (window) window->Attach(engine);
+    if (window) window->Attach(engine, p->standIns->lifecycle);
     p->session.emplace(Session{engine, window, *p->standIns});
   } catch (const DataDirBusy& e) {
     std::cerr << e.what() << '\n';

@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/engine/engine.h"
 #include "platform/log.h"
+#include "platform/sdk/app_lifecycle.h"
 
 namespace tw::app {
 
@@ -23,9 +24,12 @@ class WindowFrontEnd {
   virtual ~WindowFrontEnd() = default;
   virtual AudioOut& audio() = 0;
   virtual Device& device() = 0;
-  virtual void Attach(Engine& engine) = 0;  // draws every frame from now on
-  virtual bool Poll(Engine& engine) = 0;    // false once the player closed the window
-  virtual void Pace(Engine& engine) = 0;    // keeps the frame rate the game asks for
+  // Draws every frame from now on; `lifecycle` says when the app is in the background.
+  virtual void Attach(Engine& engine, sdk::AppLifecycle& lifecycle) = 0;
+  virtual bool Poll(Engine& engine) = 0;  // false once the player closed the window
+  // One frame of the game, or none while the app is in the background (see FrameGate).
+  virtual void Frame(Engine& engine, float dt) = 0;
+  virtual void Pace(Engine& engine) = 0;  // keeps the frame rate the game asks for
   virtual std::optional<std::string> Screenshot(const std::string& file) = 0;
   // The last drawn frame, 8-bit RGB, top row first; empty before the first frame.
   virtual std::vector<unsigned char> CaptureRGB(int* width, int* height) = 0;

@@ -175,8 +175,17 @@ bool Window::PollEvents(Engine& engine) {
   auto now = std::chrono::steady_clock::now();
   float seconds = std::chrono::duration<float>(now - lastPoll_).count();
   lastPoll_ = now;
-  input_.ApplyKeySteering(engine, std::min(seconds, kMaxKeySteerStep));
+  if (!gameInputHeld_) input_.ApplyKeySteering(engine, std::min(seconds, kMaxKeySteerStep));
   return open;
+}
+
+void Window::HoldGameInput(bool held) {
+  if (held && !gameInputHeld_) {
+    // A key held as the app left is released elsewhere, as on losing the focus.
+    input_.SetSteerKey(-1, false);
+    input_.SetSteerKey(1, false);
+  }
+  gameInputHeld_ = held;
 }
 
 void Window::HandleEvent(Engine& engine, const SDL_Event& event) {
@@ -206,9 +215,13 @@ void Window::HandleEvent(Engine& engine, const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      HandleKey(engine, event);
+      if (!gameInputHeld_) HandleKey(engine, event);
       break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+          event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        minimised_ = false;
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys and buttons released elsewhere never reach us: forget what was held.
         input_.SetSteerKey(-1, false);

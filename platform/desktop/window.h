@@ -53,6 +53,12 @@ class Window {
   std::vector<unsigned char> CaptureRGB(int* width, int* height);
   bool SaveScreenshot(const std::string& path, std::string* error);
 
+  // Whether the player minimised the window (the app is then in the background).
+  bool minimised() const { return minimised_; }
+  // While held, the keys reach nothing of the game (no steering, no back action): the app is in
+  // the background and only the screen in front of it (a full-screen ad) takes presses.
+  void HoldGameInput(bool held);
+
   AudioOut& audio() { return *audio_; }
   AudioMixer& mixer() { return *audio_; }
   DesktopDevice& device() { return device_; }
@@ -85,6 +91,8 @@ class Window {
   InputRouter input_;
   int lastDrawCalls_ = 0;
   bool drewFrame_ = false;
+  bool minimised_ = false;
+  bool gameInputHeld_ = false;
   std::chrono::steady_clock::time_point lastPoll_;
   std::chrono::steady_clock::time_point nextFrame_;
 };

@@ -25,6 +25,15 @@ std::string CountdownText(double secondsLeft) {
 
 }  // namespace
 
+LocalAdNetwork::LocalAdNetwork(Engine& engine, LocalAdSettings settings, AppLifecycle* lifecycle)
+    : engine_(engine), settings_(settings), lifecycle_(lifecycle) {
+  // No game frame runs while the ad is up, so its screen counts down in the background's time.
+  if (lifecycle_)
+    lifecycle_->AddBackgroundTask([this](double seconds) {
+      if (auto* screen = engine_.FindObjectOfType<AdScreen>()) screen->Advance(seconds);
+    });
+}
+
 void LocalAdNetwork::Initialize(std::function<void(const AdInitStatus&)> onDone) {
   RunLater(engine_, 0, [onDone] {
     if (onDone) onDone({true});
@@ -41,7 +50,7 @@ void LocalAdNetwork::LoadRewardedAd(const std::string& adUnitId, const AdRequest
     }
     auto ad = std::make_shared<StandInAd>(
         "LocalAdNetwork load " + std::to_string(number) + " for " + adUnitId,
-        [this](std::shared_ptr<StandInAd> shown) { Present(std::move(shown)); });
+        [this](std::shared_ptr<StandInAd> shown) { Present(std::move(shown)); }, lifecycle_);
     onLoaded(ad, std::nullopt);
   });
 }
@@ -77,9 +86,11 @@ void LocalAdNetwork::Present(std::shared_ptr<StandInAd> ad) {
   RunLater(engine_, 0, [ad] { ad->Opened(); });
 }
 
-void AdScreen::Update() {
+void AdScreen::Update() { Advance(gameObject->engine().deltaTime()); }
+
+void AdScreen::Advance(double seconds) {
   if (!ad || secondsLeft <= 0) return;
-  secondsLeft -= gameObject->engine().deltaTime();
+  secondsLeft -= seconds;
   if (countdown) countdown->text = CountdownText(secondsLeft);
   if (secondsLeft <= 0) ad->EarnReward({kRewardType, kRewardAmount});
 }
@@ -87,6 +98,7 @@ void AdScreen::Update() {
 void AdScreen::CloseScreen() {
   if (ad) ad->Close();
   ad.reset();
+  gameObject->SetActive(false);  // gone from the screen at once, not at the end of a frame
   gameObject->engine().Destroy(*gameObject);
 }
 

@@ -20,7 +20,9 @@ struct LocalAdSettings {
 
 class LocalAdNetwork : public AdNetwork {
  public:
-  LocalAdNetwork(Engine& engine, LocalAdSettings settings) : engine_(engine), settings_(settings) {}
+  // With a lifecycle, a shown ad sends the app to the background, and its countdown then runs
+  // in the real time the front end hands the lifecycle's background tasks.
+  LocalAdNetwork(Engine& engine, LocalAdSettings settings, AppLifecycle* lifecycle = nullptr);
   void Initialize(std::function<void(const AdInitStatus&)> onDone) override;
   void LoadRewardedAd(const std::string& adUnitId, const AdRequest& request,
                       AdLoadCallback onLoaded) override;
@@ -32,6 +34,7 @@ class LocalAdNetwork : public AdNetwork {
 
   Engine& engine_;
   LocalAdSettings settings_;
+  AppLifecycle* lifecycle_;
   int loads_ = 0;
 };
 
@@ -44,6 +47,8 @@ class AdScreen : public ComponentBase<AdScreen> {
   Text* countdown = nullptr;
 
   void Update() override;
+  // Counts the countdown down by `seconds`; at its end the ad pays.
+  void Advance(double seconds);
   void CloseScreen();
 };
 

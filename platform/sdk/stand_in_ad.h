@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ads.h"
+#include "platform/sdk/app_lifecycle.h"
 
 namespace tw::sdk {
 
@@ -14,7 +15,8 @@ class StandInAd : public RewardedAd, public std::enable_shared_from_this<StandIn
   // Puts the ad on screen; the screen keeps the ad alive until it is closed.
   using Presenter = std::function<void(std::shared_ptr<StandInAd>)>;
 
-  StandInAd(std::string responseInfo, Presenter present);
+  // While the ad is on screen it holds `lifecycle` (when given) in the background.
+  StandInAd(std::string responseInfo, Presenter present, AppLifecycle* lifecycle = nullptr);
 
   bool CanShowAd() const override { return !destroyed_ && !shown_; }
   void Show(std::function<void(const AdReward&)> onUserEarnedReward) override;
@@ -38,6 +40,7 @@ class StandInAd : public RewardedAd, public std::enable_shared_from_this<StandIn
  private:
   std::string responseInfo_;
   Presenter present_;
+  AppLifecycle* lifecycle_;
   std::function<void(const AdReward&)> onReward_;
   bool destroyed_ = false, shown_ = false, onScreen_ = false, rewarded_ = false;
 };

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/sqlite_prefs.h"
 #include "run/pref_keys.h"
@@ -123,6 +125,57 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
     catalogue[key] = type == keys::KeyType::Int ? PrefType::Int : PrefType::Float;
   SqlitePrefStore store(dir_ / "data" / "prefs.db", catalogue);
   EXPECT_EQ(store.GetInt(keys::kHighScore), printed);
+}
+
+// A continue paid with an ad, in the window: the ad sends the app to the background, so no game
+// frame runs while it is up. The ball is where it crashed when the ad closes, however long the
+// ad stayed up after paying, and the grace period is counted from the close.
+TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose) {
+  fs::path script = dir_ / "continue.tw";
+  std::ofstream(script) << "pref set firstplay int 1\n"
+                           "load \"Game\"\n"
+                           "frames 1\n"
+                           "steer -2.5\n"
+                           "seconds 3.1\n"
+                           "get collide.CanCont\n"
+                           "ball\n"
+                           "seconds 1.5\n"
+                           "get Respawn.continueads\n"
+                           "ad loaded\n"
+                           "call ad_manager.ShowRewardAd\n"
+                           "ad reward\n"
+                           "seconds 0.5\n"
+                           "ad closed\n"
+                           "ball\n"
+                           "seconds 2.6\n"
+                           "get PlayerMovement.TakeCTRL\n"
+                           "seconds 0.2\n"
+                           "get PlayerMovement.TakeCTRL\n"
+                           "ball\n";
+  int status = 0;
+  std::string out =
+      RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
+                     (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
+                 &status);
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_NE(out.find("collide.CanCont = 0"), std::string::npos) << "no crash: " << out;
+  ASSERT_NE(out.find("Respawn.continueads = shown"), std::string::npos) << out;
+  std::vector<float> ballZ;
+  for (size_t at = out.find("ball = "); at != std::string::npos; at = out.find("ball = ", at + 1)) {
+    std::istringstream line(out.substr(at + 7));
+    float x = 0, y = 0, z = 0;
+    line >> x >> y >> z;
+    ballZ.push_back(z);
+  }
+  ASSERT_EQ(ballZ.size(), 3u) << out;
+  EXPECT_EQ(ballZ[1], ballZ[0]) << "the ball moved while the ad was up";
+  EXPECT_GT(ballZ[2], ballZ[0] + 50) << "the continued ball rolls on after the close";
+  // The grace period lasts 2.7 s of game time from the close.
+  std::vector<std::string> hint;
+  for (size_t at = out.find("PlayerMovement.TakeCTRL = "); at != std::string::npos;
+       at = out.find("PlayerMovement.TakeCTRL = ", at + 1))
+    hint.push_back(out.substr(at + 26, out.find('\n', at) - at - 26));
+  EXPECT_EQ(hint, (std::vector<std::string>{"shown", "hidden"})) << out;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/desktop/canvas.h"
+#include "platform/desktop/frame_gate.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/shaders.h"
 #include "platform/engine/engine.h"
@@ -674,6 +675,80 @@ TEST_F(WindowTest, FramePacingHoldsToTheTargetRate) {
   for (int i = 0; i < 20; ++i) window_->WaitForNextFrame(100);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 0.19) << "20 frames at 100 per second came too fast";
+}
+
+// ---- the app in the background ----
+
+class BackgroundTest : public WindowTest {
+ protected:
+  void PushWindowEvent(SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = SDL_GetWindowID(window_->sdlWindow());
+    SDL_PushEvent(&e);
+    window_->PollEvents(*engine_);
+  }
+  sdk::AppLifecycle lifecycle_;
+  FrameGate gate_{*window_, lifecycle_};
+};
+
+// While a full-screen ad is up no game frame runs, whatever time passes; what runs in the
+// background gets that time; the first frame back is one frame of the game's rate.
+TEST_F(BackgroundTest, NoGameFrameRunsBehindAnAdAndTheFirstOneBackIsANormalFrame) {
+  engine_->targetFrameRate = 100;
+  double backgroundSeconds = 0;
+  lifecycle_.AddBackgroundTask([&](double s) { backgroundSeconds += s; });
+  gate_.Frame(*engine_, 0.01f);
+  const long long frames = engine_->frameCount();
+  const double time = engine_->time();
+
+  lifecycle_.EnterBackground(sdk::AppLifecycle::Cause::FullScreenAd);
+  for (int i = 0; i < 10; ++i) gate_.Frame(*engine_, 0.1f);
+  EXPECT_EQ(engine_->frameCount(), frames);
+  EXPECT_EQ(engine_->time(), time);
+  EXPECT_NEAR(backgroundSeconds, 1.0, 1e-6);
+  EXPECT_EQ(gate_.FrameRate(*engine_), FrameGate::kBackgroundFrameRate);
+
+  lifecycle_.ReturnToForeground(sdk::AppLifecycle::Cause::FullScreenAd);
+  gate_.Frame(*engine_, 0.1f);
+  EXPECT_EQ(engine_->frameCount(), frames + 1);
+  EXPECT_FLOAT_EQ(engine_->deltaTime(), 0.01f) << "a catch-up burst after the ad";
+  gate_.Frame(*engine_, 0.05f);
+  EXPECT_FLOAT_EQ(engine_->deltaTime(), 0.05f) << "later frames keep their own length";
+}
+
+// The keys reach nothing of the game while the app is in the background.
+TEST_F(BackgroundTest, KeysDoNothingWhileAnAdIsUp) {
+  int backs = 0;
+  engine_->backAction = [&] { ++backs; };
+  lifecycle_.EnterBackground(sdk::AppLifecycle::Cause::FullScreenAd);
+  gate_.Frame(*engine_, 0.01f);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  window_->PollEvents(*engine_);
+  EXPECT_EQ(backs, 0);
+  lifecycle_.ReturnToForeground(sdk::AppLifecycle::Cause::FullScreenAd);
+  gate_.Frame(*engine_, 0.01f);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+  window_->PollEvents(*engine_);
+  EXPECT_EQ(backs, 1);
+  engine_->backAction = nullptr;
+}
+
+// A minimised window is the app in the background too.
+TEST_F(BackgroundTest, AMinimisedWindowRunsNoGameFrames) {
+  gate_.Frame(*engine_, 0.01f);
+  const long long frames = engine_->frameCount();
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  for (int i = 0; i < 5; ++i) gate_.Frame(*engine_, 0.01f);
+  EXPECT_TRUE(lifecycle_.inBackground());
+  EXPECT_EQ(engine_->frameCount(), frames);
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  gate_.Frame(*engine_, 0.01f);
+  EXPECT_FALSE(lifecycle_.inBackground());
+  EXPECT_EQ(engine_->frameCount(), frames + 1);
 }
 
 // ---- opening ----

@@ -102,5 +102,51 @@ TEST_F(LocalAdsTest, AShownAdCannotBeShownAgain) {
   EXPECT_EQ(showError, "the ad was shown already");
 }
 
+// With the app's lifecycle, as in the window: the ad on screen holds the app in the background,
+// where no game frame runs, so its countdown runs on the real time the front end hands over,
+// and it pays and closes with game time standing still.
+class LocalAdsInTheBackgroundTest : public LocalAdsTest {
+ protected:
+  sdk::AppLifecycle lifecycle;
+  sdk::LocalAdNetwork windowNetwork{engine, settings, &lifecycle};
+};
+
+TEST_F(LocalAdsInTheBackgroundTest, TheAdPaysOnRealTimeAndTheAppReturnsAtTheClose) {
+  std::shared_ptr<RewardedAd> ad;
+  windowNetwork.LoadRewardedAd("unit", {}, [&](std::shared_ptr<RewardedAd> a, auto) { ad = a; });
+  Frames(loadFrames);
+  ASSERT_NE(ad, nullptr);
+  Watch(*ad);
+  EXPECT_FALSE(lifecycle.inBackground());
+  Frames(1);  // the ad's screen reports it opened
+  ASSERT_TRUE(lifecycle.inBackground());
+  const double gameTime = engine.time();
+  lifecycle.RunBackgroundTasks(1.0);
+  EXPECT_EQ(rewards, 0);
+  lifecycle.RunBackgroundTasks(1.0);
+  EXPECT_EQ(rewards, 1) << "the countdown of 2 s has run out";
+  PressClose();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(lifecycle.inBackground());
+  EXPECT_EQ(engine.time(), gameTime);
+  for (auto& o : engine.objects())
+    if (o->name == "RewardedAdScreen") {
+      EXPECT_FALSE(o->activeSelf()) << "still on screen";
+    }
+}
+
+TEST_F(LocalAdsInTheBackgroundTest, AShowThatFailsNeverLeavesTheAppInTheBackground) {
+  settings.failShows = true;
+  sdk::LocalAdNetwork failing{engine, settings, &lifecycle};
+  std::shared_ptr<RewardedAd> ad;
+  failing.LoadRewardedAd("unit", {}, [&](std::shared_ptr<RewardedAd> a, auto) { ad = a; });
+  Frames(loadFrames);
+  ASSERT_NE(ad, nullptr);
+  Watch(*ad);
+  Frames(2);
+  EXPECT_FALSE(showError.empty());
+  EXPECT_FALSE(lifecycle.inBackground());
+}
+
 }  // namespace
 }  // namespace tw
