@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
 
 namespace tw {
 
@@ -80,7 +81,11 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   RefreshActiveInHierarchy();
-  if (keepWorldPosition) SetPosition(world);
+  if (keepWorldPosition) {
+    SetPosition(world);
+  } else if (!isTemplate) {
+    engine_->physics().NoteMoved(*this);
+  }
   PropagateActivation(wasActive);
 }
 
@@ -98,6 +103,7 @@ Vec3 GameObject::position() const {
 
 void GameObject::SetPosition(const Vec3& world) {
   transform.localPosition = parent_ ? world - parent_->position() : world;
+  if (!isTemplate) engine_->physics().NoteMoved(*this);
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {

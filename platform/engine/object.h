@@ -145,6 +145,7 @@ class GameObject {
   bool keepAcrossLoads = false;
   bool isTemplate = false;
   bool pendingDestroy = false;
+  int staticBodies = 0;  // static physics volumes on this object, kept by the physics world
   long long id = 0;
 
   void AttachComponent(std::unique_ptr<Component> c);

@@ -83,6 +83,8 @@ class PhysicsWorld {
 
   void Add(Collider& collider);
   void Remove(Collider& collider);
+  // The object (and so its subtree) was placed anew: its static volumes follow at the next step.
+  void NoteMoved(const GameObject& object);
   // One fixed step: object transforms and switches in, simulate, dynamic transforms out, then
   // the contact notifications of the pairs entered in this step.
   void Step(float dt);

@@ -75,6 +75,9 @@ struct Body {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btRigidBody> bullet;
   btCollisionWorld* world = nullptr;  // the world it is in
+  bool removed = false;               // out of the world; dropped from the list at the next step
+  bool moved = false;                 // a static body whose object was moved since its last sync
+  long long serial = 0;               // the order bodies were made in
 
   // What Bullet was last told, to notice what the game changed since.
   Vec3 placedAt;   // world position of the body
@@ -179,12 +182,16 @@ struct PhysicsWorld::Impl {
   }
 
   ~Impl() {
-    for (auto& b : bodies) world.removeRigidBody(b->bullet.get());
+    for (auto& b : bodies)
+      if (!b->removed) world.removeRigidBody(b->bullet.get());
   }
 
   void Add(Collider& c);
   void Remove(Collider& c);
+  void NoteMoved(const GameObject& o);
+  void ScanMoved(const GameObject& o);
   void Step(float dt);
+  void DropRemoved();
 
   void BuildPending();
   void Build(Collider& c);
@@ -204,8 +211,13 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;
 
-  std::vector<Collider*> pending;  // added, body made at the next step
-  std::vector<std::unique_ptr<Body>> bodies;
+  std::vector<Collider*> pending;             // added, body made at the next step
+  std::vector<std::unique_ptr<Body>> bodies;  // in the order they were made
+  size_t removedBodies = 0;                   // how many of them are out of the world
+  long long nextSerial = 0;
+  // What a step syncs: the bodies that move, and the static ones moved by the game since.
+  std::vector<Body*> moving;
+  std::vector<Body*> movedStatics;
   std::vector<BodyPair> touching;  // pairs that touched in the last step, sorted
 };
 
@@ -221,8 +233,38 @@ void PhysicsWorld::Impl::Remove(Collider& c) {
   world.removeRigidBody(body->bullet.get());
   std::erase_if(touching,
                 [body](const BodyPair& p) { return p.first == body || p.second == body; });
-  std::erase_if(bodies, [body](const std::unique_ptr<Body>& b) { return b.get() == body; });
+  // A tile takes a hundred bodies with it: they leave the lists together at the next step.
+  body->removed = true;
+  ++removedBodies;
+  if (body->kind == BodyKind::kStatic) --c.gameObject->staticBodies;
   c.physicsHandle = nullptr;
+}
+
+void PhysicsWorld::Impl::DropRemoved() {
+  if (removedBodies == 0) return;
+  auto removed = [](const Body* b) { return b->removed; };
+  std::erase_if(moving, removed);
+  std::erase_if(movedStatics, removed);
+  std::erase_if(bodies, [](const std::unique_ptr<Body>& b) { return b->removed; });
+  removedBodies = 0;
+}
+
+// Static volumes are synced only when the game moves them (or an object above them), which it
+// does through SetPosition or SetParent.
+void PhysicsWorld::Impl::NoteMoved(const GameObject& o) {
+  if (o.staticBodies > 0) ScanMoved(o);
+  for (const GameObject* child : o.children()) NoteMoved(*child);
+}
+
+void PhysicsWorld::Impl::ScanMoved(const GameObject& o) {
+  for (const auto& c : o.components()) {
+    auto* collider = dynamic_cast<const Collider*>(c.get());
+    if (!collider || !collider->physicsHandle) continue;
+    auto* body = static_cast<Body*>(collider->physicsHandle);
+    if (body->kind != BodyKind::kStatic || body->moved) continue;
+    body->moved = true;
+    movedStatics.push_back(body);
+  }
 }
 
 // Bodies are made at the step after Add, so that an object placed right after being copied gets
@@ -248,6 +290,12 @@ void PhysicsWorld::Impl::Build(Collider& c) {
   body->world = &world;
   c.physicsHandle = body.get();
   CreateBulletBody(*body);
+  body->serial = nextSerial++;
+  if (body->kind == BodyKind::kStatic) {
+    ++c.gameObject->staticBodies;
+  } else {
+    moving.push_back(body.get());
+  }
   bodies.push_back(std::move(body));
 }
 
@@ -318,7 +366,7 @@ void PhysicsWorld::Impl::SyncIn(Body& b) {
       }
       break;
     case BodyKind::kKinematic:
-      Place(b, target);  // Bullet derives its velocity from the move
+      if (target != b.placedAt) Place(b, target);  // Bullet derives its velocity from the move
       break;
     case BodyKind::kDynamic:
       if (target != b.placedAt) Place(b, target);  // placed by the game; keeps its velocity
@@ -403,10 +451,19 @@ std::vector<Entry> PhysicsWorld::Impl::TakeEnteredPairs() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
+  DropRemoved();
   BuildPending();
-  for (auto& b : bodies) SyncIn(*b);
+  // In the order the bodies were made, as a sync of every body would meet them.
+  std::sort(movedStatics.begin(), movedStatics.end(),
+            [](const Body* a, const Body* b) { return a->serial < b->serial; });
+  for (Body* b : movedStatics) {
+    b->moved = false;
+    SyncIn(*b);
+  }
+  movedStatics.clear();
+  for (Body* b : moving) SyncIn(*b);
   world.stepSimulation(dt, 0);  // the engine owns the fixed-step accumulator
-  for (auto& b : bodies)
+  for (Body* b : moving)
     if (b->kind == BodyKind::kDynamic) WriteBack(*b);
   for (const Entry& e : TakeEnteredPairs()) {
     Notify(*e.first, *e.second, e.trigger);
@@ -420,7 +477,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::Add(Collider& collider) { impl_->Add(collider); }
 void PhysicsWorld::Remove(Collider& collider) { impl_->Remove(collider); }
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
-size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+void PhysicsWorld::NoteMoved(const GameObject& object) { impl_->NoteMoved(object); }
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->removedBodies; }
 
 // For tests and diagnostics: the pairs the broadphase keeps in the world that holds this
 // collider's body (0 when it has none). Reached through a body because the world's insides are

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,16 +373,49 @@ TEST_F(PhysicsTest, EachCopyGetsABodyOfItsOwn) {
   EXPECT_EQ(engine.physics().bodyCount(), 1u);
 }
 
+// Static volumes are not synced every step: each way the game can move one must still reach it.
 TEST_F(PhysicsTest, StaticBoxMovedLaterIsFollowed) {
-  GameObject& enemy = Box("Enemy", {0, 0.5f, 100}, {1, 1, 1});
-  GameObject& ball = Ball({0, 0.5f, 0}, /*gravity=*/false);
-  ContactLog& log = Log(ball);
-  Steps(2);
-  EXPECT_TRUE(log.collisions.empty());
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& enemy, GameObject& holder, GameObject& ahead)> move;
+  };
+  const Case cases[] = {
+      {"placed itself",
+       [](GameObject& enemy, GameObject&, GameObject&) {
+         enemy.SetPosition({0, 0.5f, 0});
+       }},
+      {"its parent placed",
+       [](GameObject&, GameObject& holder, GameObject&) {
+         holder.SetPosition({0, 0, 0});
+       }},
+      {"moved to a parent at the ball",
+       [](GameObject& enemy, GameObject&, GameObject& ahead) { enemy.SetParent(&ahead); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryPrefStore prefs;
+    Services services{};
+    Engine engine(prefs, services);
+    GameObject& holder = engine.CreateObject("Holder");
+    holder.transform.localPosition = {0, 0, 100};
+    GameObject& ahead = engine.CreateObject("Ahead");
+    // An empty holder where the ball is.
+    GameObject& enemy = engine.CreateObject("Enemy", &holder);
+    enemy.transform.localPosition = {0, 0.5f, 0};
+    enemy.AddComponent<BoxCollider>();
+    GameObject& ball = engine.CreateObject("Ball");
+    ball.AddComponent<SphereCollider>();
+    ball.AddComponent<RigidBody>().useGravity = false;
+    ball.transform.localPosition = {0, 0.5f, 0};
+    ContactLog& log = ball.AddComponent<ContactLog>();
+    engine.Frame(Engine::kFixedStep);
+    engine.Frame(Engine::kFixedStep);
+    EXPECT_TRUE(log.collisions.empty());
 
-  enemy.SetPosition({0, 0.5f, 0});
-  Steps(1);
-  EXPECT_EQ(log.collisions, Names{"Enemy"});
+    c.move(enemy, holder, ahead);
+    engine.Frame(Engine::kFixedStep);
+    EXPECT_EQ(log.collisions, Names{"Enemy"});
+  }
 }
 
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesTheBall) {
