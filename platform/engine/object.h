@@ -43,6 +43,8 @@ class Component {
   // Repoints references into a copied template at the copy's objects.
   virtual void RemapReferences(const ObjectMap& map);
   virtual std::type_index Type() const = 0;
+  // The size of the whole component object, for checks that look through its bytes.
+  virtual size_t SizeOf() const = 0;
 
   // Which of the per-frame and per-fixed-step hooks the class overrides: the engine walks only
   // the components that have one. Classes that do not say are walked for both.
@@ -86,6 +88,7 @@ class ComponentBase : public Component {
     return copy;
   }
   std::type_index Type() const override { return typeid(T); }
+  size_t SizeOf() const override { return sizeof(T); }
   unsigned Hooks() const override { return detail::HooksOf<T>(); }
   void RemapReferences(const ObjectMap& map) override;
 };

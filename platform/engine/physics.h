@@ -34,6 +34,7 @@ class BoxCollider : public Collider {
   Vec3 size{1, 1, 1};  // full extents, in world units (object scale is not applied)
   std::unique_ptr<Component> Clone() const override;
   std::type_index Type() const override { return typeid(BoxCollider); }
+  size_t SizeOf() const override { return sizeof(BoxCollider); }
 };
 
 class SphereCollider : public Collider {
@@ -41,6 +42,7 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
   std::unique_ptr<Component> Clone() const override;
   std::type_index Type() const override { return typeid(SphereCollider); }
+  size_t SizeOf() const override { return sizeof(SphereCollider); }
 };
 
 struct Constraints {

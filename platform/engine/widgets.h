@@ -40,6 +40,7 @@ class WidgetBase : public Widget {
     return copy;
   }
   std::type_index Type() const override { return typeid(T); }
+  size_t SizeOf() const override { return sizeof(T); }
   unsigned Hooks() const override { return detail::HooksOf<T>(); }
 };
 
