@@ -13,7 +13,7 @@ namespace tw {
 namespace {
 
 constexpr double kRecountDelaySeconds = 1;
-constexpr Color kCollectedTint{1, 1, 1, 1};
+constexpr char kCollectedLabel[] = "COLLECTED";
 
 // Locked achievements are tested in this order; when several unlock at once the pop-up is
 // left on the last of them.
@@ -131,8 +131,8 @@ void Achievements::Checkit() {
 
 void Achievements::ShowCollected(size_t i) {
   if (i < Collect.size() && Collect[i]) {
-    // White when disabled, so a collected row reads as done rather than unavailable.
-    Collect[i]->disabledColor = kCollectedTint;
+    // Done, rather than unavailable: the button says so.
+    Collect[i]->label = kCollectedLabel;
     Collect[i]->interactable = false;
   }
   if (i < Check.size() && Check[i]) Check[i]->SetActive(true);

@@ -4,26 +4,14 @@
 #include "achievements/leaderboard_vavaz.h"
 #include "achievements/login_once.h"
 #include "run/mechanics.h"
+#include "scenes/layout.h"
 #include "scenes/ui.h"
 
 namespace tw::scenes {
 
 namespace {
 
-constexpr Color kPanelColor{0.08f, 0.1f, 0.18f, 1};
-constexpr Color kGold{0.95f, 0.72f, 0.15f, 1};
-constexpr Color kBadgeRed{0.9f, 0.2f, 0.25f, 1};
-
-// Where the three buttons go and where the badge and the bar sit beside them.
-struct ButtonRow {
-  Rect achievements, stats, leaderboard, badge, bar;
-  float fontSize;
-};
-
-constexpr ButtonRow kResultsRow{{110, 1310, 300, 100}, {430, 1310, 220, 100}, {670, 1310, 300, 100},
-                                {384, 1292, 46, 46},   {110, 1416, 300, 12},  38};
-constexpr ButtonRow kMenuRow{{90, 1480, 300, 100}, {405, 1480, 270, 100}, {690, 1480, 300, 100},
-                             {350, 1455, 56, 56},  {90, 1592, 300, 14},   40};
+constexpr Color kBadgeRed{0.80f, 0.12f, 0.18f, 1};
 
 // The menu's badge and bar are counted when the menu opens; in a run the game over does it.
 class CountRewardsOnStart : public ComponentBase<CountRewardsOnStart> {
@@ -46,98 +34,119 @@ Image& AddGlyph(Engine& e, GameObject* parent, const std::string& name, const ch
 void BuildPopUp(Engine& e, GameObject& layer, Achievements& tracker) {
   Image& panel = AddPanel(e, &layer, "AchievementPopUp", {60, 1700, 960, 200}, kPanelColor);
   GameObject* p = panel.gameObject;
-  AddText(e, p, "PopUpTitle", "ACHIEVEMENT UNLOCKED", {100, 1715, 740, 70}, 46, kGold);
-  tracker.AchievementName = &AddText(e, p, "AchievementName", "", {100, 1795, 740, 80}, 40);
+  std::vector<Box> columns = Box(panel.rect).Inset(30, 20).Columns({kRest, 130}, 20);
+  std::vector<Box> lines = columns[0].Rows({70, kRest}, 10);
+  AddText(e, p, "PopUpTitle", "ACHIEVEMENT UNLOCKED", lines[0], 46, kGoldColor);
+  tracker.AchievementName = &AddText(e, p, "AchievementName", "", lines[1], 40);
   AddButton(
-      e, p, "PopUpOk", "OK", {870, 1740, 120, 120}, [p] { p->SetActive(false); }, kQuietGrey);
+      e, p, "PopUpOk", "OK", columns[1].Centered(120, 120), [p] { p->SetActive(false); },
+      kQuietButton);
   p->SetActive(false);
   tracker.PopUp = p;
 }
 
-void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i) {
-  const AchievementRow& row = AchievementTable()[i];
-  float y = 340 + 105 * static_cast<float>(i);
+// A row of the list: the title, the reward (or, once collected, a tick) and the collect button,
+// which reads COLLECTED once the reward is in.
+void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i, Box row) {
+  const AchievementRow& achievement = AchievementTable()[i];
   std::string n = std::to_string(i);
-  AddText(e, list, "AchievementTitle" + n, row.title, {80, y, 430, 95}, 38).centered = false;
+  std::vector<Box> cells = row.Columns({kRest, 70, 130, 250}, 10);
+  AddText(e, list, "AchievementTitle" + n, achievement.title, cells[0], 38).centered = false;
 
   Image& gem =
-      AddGlyph(e, list, "AchievementGem" + n, "\u25C6", {520, y + 15, 65, 65}, kDiamondCyan);
-  AddText(e, gem.gameObject, "AchievementReward" + n, std::to_string(row.reward), {585, y, 150, 95},
-          40, kDiamondCyan);
+      AddGlyph(e, list, "AchievementGem" + n, "\u25C6", cells[1].Centered(60, 60), kDiamondColor);
+  Text& amount = AddText(e, gem.gameObject, "AchievementReward" + n,
+                         std::to_string(achievement.reward), cells[2], 40, kDiamondColor);
+  amount.centered = false;
   tracker.Gems.push_back(gem.gameObject);
 
-  Image& check = AddGlyph(e, list, "AchievementCheck" + n, "\u2713", {590, y + 10, 80, 80},
+  Image& check = AddGlyph(e, list, "AchievementCheck" + n, "\u2713", cells[1].Centered(70, 70),
                           {0.3f, 0.85f, 0.4f, 1});
   check.gameObject->SetActive(false);
   tracker.Check.push_back(check.gameObject);
 
   Achievements* t = &tracker;
-  auto collect = row.collect;
-  Button& button = AddButton(e, list, "Collect" + n, "COLLECT", {760, y + 8, 240, 80},
-                             [t, collect] { (t->*collect)(); }, {0.2f, 0.75f, 0.45f, 1});
+  auto collect = achievement.collect;
+  Button& button = AddButton(
+      e, list, "Collect" + n, "COLLECT", cells[3].Inset(0, 8), [t, collect] { (t->*collect)(); },
+      kGoButton);
   button.fontSize = 34;
   button.interactable = false;  // armed by the tracker once the reward waits
   tracker.Collect.push_back(&button);
 }
 
 void BuildList(Engine& e, GameObject& layer, Achievements& tracker, LeaderboardVavaz& bridge) {
-  Image& panel = AddPanel(e, &layer, "AchievementsPanel", {40, 110, 1000, 1690}, kPanelColor);
+  Image& panel = AddWindow(e, &layer, "AchievementsPanel", {40, 90, 1000, 1600});
   GameObject* p = panel.gameObject;
-  AddText(e, p, "AchievementsTitle", "ACHIEVEMENTS", {80, 140, 920, 110}, 80);
+  std::vector<Box> rows = Box(panel.rect).Inset(40, 30).Rows({110, 60, kRest, 120}, 16);
+  AddText(e, p, "AchievementsTitle", "ACHIEVEMENTS", rows[0], 80);
   tracker.AchCnt =
-      &AddText(e, p, "AchievementsCount", UnlockedCountText(), {80, 245, 920, 70}, 48, kGold);
-  for (size_t i = 0; i < kAchievementCount; ++i) BuildListRow(e, p, tracker, i);
+      &AddText(e, p, "AchievementsCount", UnlockedCountText(), rows[1], 48, kGoldColor);
+  std::vector<Box> list = rows[2].Rows(static_cast<int>(kAchievementCount), 8);
+  for (size_t i = 0; i < kAchievementCount; ++i) {
+    if (i % 2 == 0) AddPanel(e, p, "AchievementRowBack" + std::to_string(i), list[i], kInsetColor);
+    BuildListRow(e, p, tracker, i, list[i].Inset(16, 0));
+  }
+  std::vector<Box> buttons = rows[3].Columns(2, 40);
   LeaderboardVavaz* b = &bridge;
-  AddButton(e, p, "AchievementsOnline", "ONLINE", {90, 1580, 420, 130},
-            [b] { b->ShowAchievements(); });
+  AddButton(e, p, "AchievementsOnline", "ONLINE", buttons[0], [b] { b->ShowAchievements(); });
   Achievements* t = &tracker;
   AddButton(
-      e, p, "AchievementsClose", "CLOSE", {570, 1580, 420, 130}, [t] { t->Open(); }, kQuietGrey);
+      e, p, "AchievementsClose", "CLOSE", buttons[1], [t] { t->Open(); }, kQuietButton);
   p->SetActive(false);
   tracker.Panel = p;
 }
 
 void BuildStats(Engine& e, GameObject& layer, Achievements& tracker) {
-  Image& panel = AddPanel(e, &layer, "StatisticsPanel", {90, 480, 900, 960}, kPanelColor);
+  Image& panel = AddWindow(e, &layer, "StatisticsPanel", {90, 480, 900, 960});
   GameObject* p = panel.gameObject;
-  AddText(e, p, "StatisticsTitle", "STATISTICS", {120, 510, 840, 120}, 80);
+  std::vector<Box> rows =
+      Box(panel.rect).Inset(60, 40).Rows({120, 100, 100, 100, 100, kRest, 120}, 20);
+  AddText(e, p, "StatisticsTitle", "STATISTICS", rows[0], 80);
   const char* labels[] = {"TOTAL SCORE", "GAMES PLAYED", "DIAMONDS COLLECTED", "ACHIEVEMENTS"};
   for (size_t i = 0; i < std::size(labels); ++i) {
-    float y = 670 + 130 * static_cast<float>(i);
     std::string n = std::to_string(i);
-    AddText(e, p, "StatisticLabel" + n, labels[i], {130, y, 560, 100}, 44).centered = false;
-    tracker.stat.push_back(&AddText(e, p, "Statistic" + n, "0", {700, y, 260, 100}, 52, kGold));
+    std::vector<Box> cells = rows[1 + i].Columns({kRest, 240}, 20);
+    AddText(e, p, "StatisticLabel" + n, labels[i], cells[0], 44).centered = false;
+    tracker.stat.push_back(&AddText(e, p, "Statistic" + n, "0", cells[1], 52, kGoldColor));
   }
   Achievements* t = &tracker;
   AddButton(
-      e, p, "StatisticsClose", "CLOSE", {340, 1250, 400, 130}, [t] { t->Stats(); }, kQuietGrey);
+      e, p, "StatisticsClose", "CLOSE", rows[6].Inset(190, 0), [t] { t->Stats(); }, kQuietButton);
   p->SetActive(false);
   tracker.Panel2 = p;
 }
 
-void BuildButtons(Engine& e, GameObject* parent, const ButtonRow& at, Achievements& tracker,
+// The achievements, statistics and ranks buttons in a row, the waiting-rewards badge on the
+// first one's corner and the progress bar under it.
+void BuildButtons(Engine& e, GameObject* parent, Box at, float fontSize, Achievements& tracker,
                   LeaderboardVavaz& bridge) {
   Achievements* t = &tracker;
   LeaderboardVavaz* b = &bridge;
+  std::vector<Box> rows = at.Rows({kRest, 14}, 8);
+  std::vector<Box> buttons = rows[0].Columns({340, kRest, kRest}, 20);
   AddButton(
-      e, parent, "AchievementsButton", "ACHIEVEMENTS", at.achievements, [t] { t->Open(); }, kGold)
-      .fontSize = at.fontSize;
+      e, parent, "AchievementsButton", "ACHIEVEMENTS", buttons[0], [t] { t->Open(); }, kAdButton)
+      .fontSize = fontSize;
   AddButton(
-      e, parent, "StatisticsButton", "STATS", at.stats, [t] { t->Stats(); }, kQuietGrey)
-      .fontSize = at.fontSize;
-  AddButton(e, parent, "LeaderboardButton", "RANKS", at.leaderboard, [b] {
+      e, parent, "StatisticsButton", "STATS", buttons[1], [t] { t->Stats(); }, kQuietButton)
+      .fontSize = fontSize;
+  AddButton(e, parent, "LeaderboardButton", "RANKS", buttons[2], [b] {
     b->ShowLeaderboard();
-  }).fontSize = at.fontSize;
+  }).fontSize = fontSize;
 
-  Image& badge = AddPanel(e, parent, "PendingRewardsBadge", at.badge, kBadgeRed);
+  const Rect& corner = buttons[0].rect();
+  Rect badgeRect{corner.x + corner.w - 36, corner.y - 20, 52, 52};
+  Image& badge = AddPanel(e, parent, "PendingRewardsBadge", badgeRect, kBadgeRed);
   badge.radialFill = true;  // a round badge
   tracker.PendingRewardsText =
-      &AddText(e, badge.gameObject, "PendingRewardsText", "0", at.badge, at.badge.h * 0.6f);
+      &AddText(e, badge.gameObject, "PendingRewardsText", "0", badgeRect, badgeRect.h * 0.6f);
   badge.gameObject->SetActive(false);
   tracker.PendingUI = badge.gameObject;
 
-  AddPanel(e, parent, "AchievementsBarTrack", at.bar, {0, 0, 0, 0.4f});
-  Image& fill = AddPanel(e, parent, "AchievementsBar", at.bar, kGold);
+  Box bar = rows[1].Columns({340, kRest})[0];
+  AddPanel(e, parent, "AchievementsBarTrack", bar, {0, 0, 0, 0.4f});
+  Image& fill = AddPanel(e, parent, "AchievementsBar", bar, kGoldColor);
   fill.fillAmount = 0;
   fill.gameObject->AddComponent<AchieveProgressBar>();
 }
@@ -155,22 +164,23 @@ void BuildGameAchievements(Engine& e, GameObjects& g) {
   LeaderboardVavaz* bridge = nullptr;
   Achievements& tracker = AddComponents(e, *g.manager, &bridge);
   tracker.GameOver = g.resultsPanel;
-  BuildButtons(e, g.resultsPanel, kResultsRow, tracker, *bridge);
+  BuildButtons(e, g.resultsPanel, g.results.achievements, 38, tracker, *bridge);
   BuildPopUp(e, *g.layers.messages, tracker);
   BuildList(e, *g.layers.panels, tracker, *bridge);
   BuildStats(e, *g.layers.panels, tracker);
 }
 
-void BuildMenuAchievements(Engine& e, const Layers& layers, mechanics& controller) {
+void BuildMenuAchievements(Engine& e, const MenuObjects& menu) {
   LeaderboardVavaz* bridge = nullptr;
+  mechanics& controller = *menu.controller;
   Achievements& tracker = AddComponents(e, *controller.gameObject, &bridge);
   // The menu is always shown: its list and statistics stay current, and an achievement that
   // needs no run (balls bought in the shop) unlocks here.
-  tracker.GameOver = layers.hud;
-  BuildButtons(e, layers.hud, kMenuRow, tracker, *bridge);
-  BuildPopUp(e, *layers.messages, tracker);
-  BuildList(e, *layers.panels, tracker, *bridge);
-  BuildStats(e, *layers.panels, tracker);
+  tracker.GameOver = menu.layers.hud;
+  BuildButtons(e, menu.layers.hud, menu.achievements, 40, tracker, *bridge);
+  BuildPopUp(e, *menu.layers.messages, tracker);
+  BuildList(e, *menu.layers.panels, tracker, *bridge);
+  BuildStats(e, *menu.layers.panels, tracker);
   controller.gameObject->AddComponent<CountRewardsOnStart>().tracker = &tracker;
 }
 

@@ -10,6 +10,6 @@ namespace tw::scenes {
 // In a run: the buttons sit on the results panel, whose showing makes the tracker evaluate.
 void BuildGameAchievements(Engine& e, GameObjects& g);
 // On the menu: the buttons sit on the menu itself, and the list and statistics stay current.
-void BuildMenuAchievements(Engine& e, const Layers& layers, mechanics& controller);
+void BuildMenuAchievements(Engine& e, const MenuObjects& menu);
 
 }  // namespace tw::scenes

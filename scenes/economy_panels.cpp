@@ -10,6 +10,9 @@
 #include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
+#include "run/pref_keys.h"
+#include "scenes/layout.h"
+#include "scenes/panel_looks.h"
 #include "scenes/ui.h"
 #include "services/push_notifications.h"
 
@@ -61,23 +64,30 @@ MaterialPtr MakeMaterial(const std::string& name, Color color, bool lit = true) 
   return m;
 }
 
-// ---- look of the panels ----
+// ---- the windows' layout ----
 
-constexpr Color kWindowColor{0.08f, 0.10f, 0.18f, 0.97f};
-constexpr Color kPageColor{0.12f, 0.14f, 0.25f, 1};
-constexpr Color kTileColor{0.20f, 0.23f, 0.36f, 1};
-constexpr Color kSelectionColor{1, 0.84f, 0.20f, 1};
-constexpr Rect kWindowRect{40, 240, 1000, 1440};
-constexpr Rect kPageRect{60, 530, 960, 1120};
+constexpr Rect kWindowRect{40, 170, 1000, 1500};
+constexpr Color kSelectionColor = kGoldColor;
 
-std::string PriceText(int price) { return price == 0 ? "FREE" : "\u25C6 " + std::to_string(price); }
+// A window's rows: the header (title, balance, close), then the rest.
+struct WindowRows {
+  Box title, balance, close, body;
+};
+WindowRows SplitWindow(const Rect& window) {
+  std::vector<Box> rows = Box(window).Inset(40, 30).Rows({110, kRest}, 20);
+  std::vector<Box> header = rows[0].Columns({kRest, 330, 110}, 10);
+  return {header[0], header[1], header[2].Centered(100, 100), rows[1]};
+}
 
 Rect Grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
-// A diamond and the balance beside it, at the top right of a window.
-Text* AddBalance(Engine& e, GameObject* parent, const std::string& name) {
-  AddText(e, parent, name + "Icon", "\u25C6", {600, 270, 70, 90}, 60, kDiamondCyan);
-  return &AddText(e, parent, name, "0", {670, 270, 250, 90}, 64, kDiamondCyan);
+// A diamond and the balance beside it.
+Text* AddBalance(Engine& e, GameObject* parent, const std::string& name, Box where) {
+  std::vector<Box> parts = where.Columns({70, kRest});
+  AddText(e, parent, name + "Icon", "\u25C6", parts[0], 56, kDiamondColor);
+  Text& balance = AddText(e, parent, name, "0", parts[1], 64, kDiamondColor);
+  balance.centered = false;
+  return &balance;
 }
 
 // A page tile: the selection frame behind it, then the button that selects (and applies) it.
@@ -86,16 +96,22 @@ Button& AddTile(Engine& e, GameObject* page, const std::string& name, Rect rect,
   Image& border = AddPanel(e, page, name + "Selected", Grown(rect, 10), kSelectionColor);
   border.gameObject->SetActive(false);
   *frame = &border;
-  Button& tile = AddButton(e, page, name, "", rect, std::move(select), kTileColor);
-  return tile;
+  return AddButton(e, page, name, "", rect, std::move(select), kTileButton);
 }
 
-void AddTileTexts(Engine& e, Button& tile, const std::string& name, const std::string& label,
-                  int price) {
-  const Rect& r = tile.rect;
-  AddText(e, tile.gameObject, name + "Name", label, {r.x, r.y + r.h - 125, r.w, 55}, 40);
-  AddText(e, tile.gameObject, name + "Price", PriceText(price), {r.x, r.y + r.h - 68, r.w, 55}, 38,
-          kDiamondCyan);
+// The look at the top of a tile, its name and what it costs (or OWNED, SELECTED) below it.
+Box AddTileTexts(Engine& e, Button& tile, const std::string& name, const std::string& label,
+                 const ShopItem& item, IntKey selectionKey, int number) {
+  std::vector<Box> rows = Box(tile.rect).Inset(16, 16).Rows({kRest, 50, 50}, 6);
+  auto& look = tile.gameObject->AddComponent<ShopTileLook>();
+  look.item = item;
+  look.selectionKey = selectionKey;
+  look.number = number;
+  look.tile = &tile;
+  look.name = &AddText(e, tile.gameObject, name + "Name", label, rows[1], 40);
+  look.price = &AddText(e, tile.gameObject, name + "Price", PriceText(item.price), rows[2], 38,
+                        kDiamondColor);
+  return rows[0];
 }
 
 // ---- the shop window ----
@@ -110,14 +126,19 @@ void AssignMaterials(mechanics& shop, const ShopLooks& looks) {
     shop.*Backgrounds()[i].material = looks.skies[i];
 }
 
-// Nine balls, three by three. A tile's tick (`text`) marks the ball in use when the scene
-// opened; the frame (`border`) the ball chosen since. Choosing shows the new ball at once.
-GameObject* BuildBallPage(Engine& e, GameObject* window, mechanics& shop, const ShopLooks& looks) {
-  Image& page = AddPanel(e, window, "BallPage", kPageRect, kPageColor);
-  shop.gmmoney = AddBalance(e, page.gameObject, "BallPageBalance");
+// Nine balls, three by three. The frame (`border`) marks the ball chosen since the scene opened;
+// the tile's own look says SELECTED for the stored ball. The game also keeps a tick (`text`) on
+// the ball in use when the scene opened; it is not drawn, as it would mark the old ball after a
+// purchase. Choosing shows the new ball at once.
+GameObject* BuildBallPage(Engine& e, GameObject* window, const WindowRows& at, mechanics& shop,
+                          const ShopLooks& looks) {
+  Image& page = AddPanel(e, window, "BallPage", at.body, kInsetColor);
+  shop.gmmoney = AddBalance(e, page.gameObject, "BallPageBalance", at.balance);
+  Box grid = Box(page.rect).Inset(24, 24);
+  float cellHeight = (grid.rect().h - 2 * 24) / 3;
   mechanics* s = &shop;
   for (size_t i = 0; i < Balls().size(); ++i) {
-    Rect rect{90 + (i % 3) * 310.0f, 560 + (i / 3) * 345.0f, 280, 320};
+    Rect rect = grid.Cell(static_cast<int>(i), 3, cellHeight, 24);
     std::string name = std::string("Ball") + kBallStyles[i].name;
     auto select = Balls()[i].select;
     Image* frame = nullptr;
@@ -129,13 +150,16 @@ GameObject* BuildBallPage(Engine& e, GameObject* window, mechanics& shop, const 
         },
         &frame);
     shop.border.push_back(frame);
-    Image& swatch = AddPanel(e, tile.gameObject, name + "Look",
-                             {rect.x + 60, rect.y + 25, 160, 160}, looks.balls[i]->color);
+    Box look = AddTileTexts(e, tile, name, kBallStyles[i].name, Balls()[i].item, keys::kBall,
+                            static_cast<int>(i) + 1);
+    float side = std::min(look.rect().w, look.rect().h);
+    Image& swatch = AddPanel(e, tile.gameObject, name + "Look", look.Centered(side, side),
+                             looks.balls[i]->color);
     swatch.radialFill = true;
-    AddTileTexts(e, tile, name, kBallStyles[i].name, Balls()[i].item.price);
     Image& tick = AddPanel(e, tile.gameObject, name + "InUse",
                            {rect.x + rect.w - 74, rect.y + 12, 62, 62}, {0.25f, 0.80f, 0.40f, 1});
     tick.glyph = "\u2713";
+    tick.enabled = false;
     tick.gameObject->SetActive(false);
     shop.text.push_back(&tick);
   }
@@ -143,14 +167,16 @@ GameObject* BuildBallPage(Engine& e, GameObject* window, mechanics& shop, const 
 }
 
 // Roads or skies, two by two; the frames are the page's marks.
-GameObject* BuildWorldPage(Engine& e, GameObject* window, mechanics& shop, const std::string& name,
-                           const std::array<WorldLook, 4>& rows,
-                           const std::array<WorldStyle, 4>& styles, bool isSky,
+GameObject* BuildWorldPage(Engine& e, GameObject* window, const WindowRows& at, mechanics& shop,
+                           const std::string& name, const std::array<WorldLook, 4>& rows,
+                           const std::array<WorldStyle, 4>& styles, bool isSky, IntKey selectionKey,
                            void (mechanics::*apply)(), std::vector<Image*>& marks) {
-  Image& page = AddPanel(e, window, name + "Page", kPageRect, kPageColor);
+  Image& page = AddPanel(e, window, name + "Page", at.body, kInsetColor);
+  Box grid = Box(page.rect).Inset(30, 30);
+  float cellHeight = (grid.rect().h - 30) / 2;
   mechanics* s = &shop;
   for (size_t i = 0; i < rows.size(); ++i) {
-    Rect rect{100 + (i % 2) * 460.0f, 570 + (i / 2) * 540.0f, 420, 500};
+    Rect rect = grid.Cell(static_cast<int>(i), 2, cellHeight, 30);
     std::string tileName = name + styles[i].name;
     auto select = rows[i].select;
     Image* frame = nullptr;
@@ -162,16 +188,17 @@ GameObject* BuildWorldPage(Engine& e, GameObject* window, mechanics& shop, const
         },
         &frame);
     marks.push_back(frame);
+    Box look = AddTileTexts(e, tile, tileName, styles[i].name, rows[i].item, selectionKey,
+                            static_cast<int>(i) + 1)
+                   .Inset(40, 10);
     if (isSky) {
-      AddPanel(e, tile.gameObject, tileName + "Top", {rect.x + 60, rect.y + 30, 300, 165},
-               styles[i].top);
-      AddPanel(e, tile.gameObject, tileName + "Horizon", {rect.x + 60, rect.y + 195, 300, 165},
-               styles[i].color);
+      std::vector<Box> halves = look.Rows(2);
+      AddPanel(e, tile.gameObject, tileName + "Top", halves[0], styles[i].top);
+      AddPanel(e, tile.gameObject, tileName + "Horizon", halves[1], styles[i].color);
     } else {
-      AddPanel(e, tile.gameObject, tileName + "Look", {rect.x + 120, rect.y + 30, 180, 330},
+      AddPanel(e, tile.gameObject, tileName + "Look", look.Inset(look.rect().w / 4, 0),
                styles[i].color);
     }
-    AddTileTexts(e, tile, tileName, styles[i].name, rows[i].item.price);
   }
   return page.gameObject;
 }
@@ -181,22 +208,29 @@ void BuildShopWindow(Engine& e, GameObject* layer, mechanics& shop) {
   ShopLooks looks = MakeShopLooks();
   AssignMaterials(shop, looks);
   mechanics* s = &shop;
-  Image& window = AddPanel(e, layer, "ShopWindow", kWindowRect, kWindowColor);
+  Image& window = AddWindow(e, layer, "ShopWindow", kWindowRect);
   GameObject* w = window.gameObject;
-  AddText(e, w, "ShopTitle", "SHOP", {80, 260, 400, 110}, 90);
+  WindowRows at = SplitWindow(window.rect);
+  std::vector<Box> body = at.body.Rows({100, kRest}, 24);
+  at.body = body[1];
+  Text& title = AddText(e, w, "ShopTitle", "SHOP", at.title, 90);
+  title.centered = false;
   AddButton(
-      e, w, "ShopClose", "\u2715", {940, 250, 90, 90}, [s] { s->Shop(); }, kQuietGrey);
-  AddButton(e, w, "BallsTab", "BALLS", {80, 400, 290, 100}, [s] { s->Shopball(); });
-  AddButton(e, w, "RoadsTab", "ROADS", {395, 400, 290, 100}, [s] { s->Shoptrack(); });
-  AddButton(e, w, "SkiesTab", "SKIES", {710, 400, 290, 100}, [s] { s->Shoptheme(); });
+      e, w, "ShopClose", "\u2715", at.close, [s] { s->Shop(); }, kQuietButton);
+  std::vector<Box> tabs = body[0].Columns(3, 24);
+  Button& balls = AddButton(e, w, "BallsTab", "BALLS", tabs[0], [s] { s->Shopball(); });
+  Button& roads = AddButton(e, w, "RoadsTab", "ROADS", tabs[1], [s] { s->Shoptrack(); });
+  Button& skies = AddButton(e, w, "SkiesTab", "SKIES", tabs[2], [s] { s->Shoptheme(); });
 
-  shop.shoppanelball = BuildBallPage(e, w, shop, looks);
-  shop.shopt = BuildWorldPage(e, w, shop, "Road", Roads(), kRoadStyles, false,
+  shop.shoppanelball = BuildBallPage(e, w, at, shop, looks);
+  shop.shopt = BuildWorldPage(e, w, at, shop, "Road", Roads(), kRoadStyles, false, keys::kRoad,
                               &mechanics::Checkerroad, shop.tex);
-  shop.trackmoney = AddBalance(e, shop.shopt, "RoadPageBalance");
-  shop.themes = BuildWorldPage(e, w, shop, "Sky", Backgrounds(), kSkyStyles, true,
-                               &mechanics::ChangeBG, shop.te);
-  shop.thememoney = AddBalance(e, shop.themes, "SkyPageBalance");
+  shop.trackmoney = AddBalance(e, shop.shopt, "RoadPageBalance", at.balance);
+  shop.themes = BuildWorldPage(e, w, at, shop, "Sky", Backgrounds(), kSkyStyles, true,
+                               keys::kBackground, &mechanics::ChangeBG, shop.te);
+  shop.thememoney = AddBalance(e, shop.themes, "SkyPageBalance", at.balance);
+  w->AddComponent<TabLook>().tabs = {
+      {&balls, shop.shoppanelball}, {&roads, shop.shopt}, {&skies, shop.themes}};
   shop.shopt->SetActive(false);
   shop.themes->SetActive(false);
   w->SetActive(false);
@@ -216,7 +250,7 @@ struct UpgradeLine {
 };
 const std::array<UpgradeLine, 3> kUpgradeLines = {{
     {"MAGNET",
-     {0.85f, 0.20f, 0.85f, 1},
+     {0.95f, 0.45f, 0.95f, 1},
      &Upgrade::MagnetSlider,
      &Upgrade::dt1,
      &Upgrade::d1,
@@ -230,7 +264,7 @@ const std::array<UpgradeLine, 3> kUpgradeLines = {{
      &Upgrade::UpMultiplier,
      Upgrade::kMultiplierCost},
     {"BOOST",
-     {0.35f, 0.95f, 0.35f, 1},
+     {0.40f, 0.95f, 0.40f, 1},
      &Upgrade::BoostSlider,
      &Upgrade::dt3,
      &Upgrade::d3,
@@ -238,40 +272,55 @@ const std::array<UpgradeLine, 3> kUpgradeLines = {{
      Upgrade::kBoostCost},
 }};
 
-// A line: name, duration bar and text, then the group whose first child is the price (it reads
-// "MAXED OUT!" at the maximum) and whose second is the upgrade button (hidden then).
+// A line: the name, the duration as a bar with its seconds beside it, then the group whose first
+// child is the price (it reads "MAXED OUT!" at the maximum) and whose second is the upgrade
+// button (hidden then).
 void BuildUpgradeLine(Engine& e, GameObject* panel, Upgrade& upgrades, const UpgradeLine& line,
-                      float y) {
-  AddText(e, panel, std::string(line.name) + "Name", line.name, {80, y, 560, 70}, 56, line.color);
-  Slider& bar = AddSlider(e, panel, std::string(line.name) + "Duration", {80, y + 85, 560, 60}, 0,
-                          1, 0, line.color);
-  bar.interactable = false;
-  upgrades.*line.slider = &bar;
-  upgrades.*line.duration =
-      &AddText(e, panel, std::string(line.name) + "Seconds", "", {660, y + 75, 320, 80}, 56);
-  GameObject& group = e.CreateObject(std::string(line.name) + "Upgrade", panel);
-  AddText(e, &group, std::string(line.name) + "Price", PriceText(line.cost), {80, y + 160, 460, 70},
-          48, kDiamondCyan);
+                      Box where) {
+  std::string name = line.name;
+  std::vector<Box> rows = where.Rows({64, 60, 90}, 14);
+  Text& title = AddText(e, panel, name + "Name", line.name, rows[0], 56, line.color);
+  title.centered = false;
+  std::vector<Box> bar = rows[1].Columns({kRest, 300}, 30);
+  Slider& duration =
+      AddSlider(e, panel, name + "Duration", bar[0].Inset(0, 8), 0, 1, 0, line.color);
+  duration.interactable = false;
+  upgrades.*line.slider = &duration;
+  upgrades.*line.duration = &AddText(e, panel, name + "Seconds", "", bar[1], 52);
+  GameObject& group = e.CreateObject(name + "Upgrade", panel);
+  std::vector<Box> buy = rows[2].Columns({kRest, 380}, 30);
+  Text& price = AddText(e, &group, name + "Price", PriceText(line.cost), buy[0], 48, kDiamondColor);
+  price.centered = false;
   Upgrade* u = &upgrades;
-  auto buy = line.buy;
-  AddButton(
-      e, &group, std::string(line.name) + "Buy", "+1 SECOND", {600, y + 150, 380, 90},
-      [u, buy] { (u->*buy)(); }, kGoGreen);
+  auto buyOne = line.buy;
+  Button& button = AddButton(
+      e, &group, name + "Buy", "+1 SECOND", buy[1], [u, buyOne] { (u->*buyOne)(); }, kGoButton);
+  auto& look = group.AddComponent<AffordableLook>();
+  look.button = &button;
+  look.price = line.cost;
+  look.style = kGoButton;
+  look.shortStyle = kShortButton;
   upgrades.*line.group = &group;
 }
 
 // The doubled chance's button: its text counts the time left while the chance runs; the
 // diamond sits in the gap between the word and the price.
-void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePowerTimer& timer) {
-  AddText(e, panel, "DoubleChanceTitle", "DOUBLE POWER-UP CHANCE", {80, 1210, 920, 70}, 50);
+void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePowerTimer& timer,
+                       Box where) {
+  std::vector<Box> rows = where.Rows({64, kRest}, 16);
+  AddText(e, panel, "DoubleChanceTitle", "DOUBLE POWER-UP CHANCE", rows[0], 50);
   Upgrade* u = &upgrades;
-  Button& button = AddButton(e, panel, "DoubleChanceButton", "", {140, 1290, 800, 130},
-                             [u] { u->ActivatePowerUpChances(); }, {0.55f, 0.30f, 0.90f, 1});
-  Text& label = AddText(e, button.gameObject, "DoubleChanceText", DoublePowerTimer::kAvailableText,
-                        {200, 1290, 700, 130}, 52);
+  Box face = rows[1].Inset(60, 0);
+  Button& button = AddButton(
+      e, panel, "DoubleChanceButton", "", face, [u] { u->ActivatePowerUpChances(); },
+      kPurpleButton);
+  std::vector<Box> parts = face.Inset(50, 0).Columns({kRest, 80, kRest});
+  Text& label =
+      AddText(e, button.gameObject, "DoubleChanceText", DoublePowerTimer::kAvailableText,
+              Rect{parts[0].rect().x, face.rect().y, face.rect().w - 100, face.rect().h}, 52);
   label.centered = false;
-  Text& icon = AddText(e, button.gameObject, "DoubleChanceDiamond", "\u25C6", {515, 1290, 80, 130},
-                       56, kDiamondCyan);
+  Text& icon =
+      AddText(e, button.gameObject, "DoubleChanceDiamond", "\u25C6", parts[1], 56, kDiamondColor);
   upgrades.DoubleChancesBtn = &button;
   upgrades.DoubleChanceBtnText = &label;
   upgrades.DoubleChanceDiamondImg = icon.gameObject;
@@ -279,7 +328,7 @@ void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePo
   timer.time = &label;
 }
 
-void BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
+Upgrade& BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   GameObject& holder = e.CreateObject(names::kUpgradesObject);
   auto& upgrades = holder.AddComponent<Upgrade>();
   upgrades.MaxMagnetDuration = kMaxMagnetSeconds;
@@ -289,51 +338,61 @@ void BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   auto& timer = holder.AddComponent<DoublePowerTimer>();
   timer.MaxTime = kDoubleChanceSeconds;
 
-  Image& panel = AddPanel(e, layer, "PowerUpPanel", kWindowRect, kWindowColor);
+  Image& panel = AddWindow(e, layer, "PowerUpPanel", kWindowRect);
   GameObject* p = panel.gameObject;
-  AddText(e, p, "PowerUpTitle", "POWER-UPS", {80, 260, 520, 110}, 84);
-  g.controller->powerupMoney = AddBalance(e, p, "PowerUpBalance");
+  WindowRows at = SplitWindow(panel.rect);
+  Text& title = AddText(e, p, "PowerUpTitle", "POWER-UPS", at.title, 84);
+  title.centered = false;
+  g.controller->powerupMoney = AddBalance(e, p, "PowerUpBalance", at.balance);
+  std::vector<Box> rows = at.body.Rows({110, 252, 252, 252, 190, kRest}, 20);
   // How far all three durations have been upgraded, as a filling circle.
-  Image& ring = AddPanel(e, p, "UpgradeProgressBack", {880, 400, 110, 110}, {0, 0, 0, 0.35f});
-  ring.radialFill = true;
-  Image& progress = AddPanel(e, p, "UpgradeProgress", {880, 400, 110, 110}, kSelectionColor);
+  Box ring = rows[0].Columns({kRest, 110})[1];
+  Image& back = AddPanel(e, p, "UpgradeProgressBack", ring, {0, 0, 0, 0.35f});
+  back.radialFill = true;
+  Image& progress = AddPanel(e, p, "UpgradeProgress", ring, kSelectionColor);
   progress.radialFill = true;
   upgrades.radial = &progress.gameObject->AddComponent<PowerUpRadial>();
+  Text& hint = AddText(e, p, "UpgradeProgressLabel", "LONGER POWER-UPS",
+                       rows[0].Columns({kRest, 110})[0], 44, kMutedTextColor);
+  hint.centered = false;
   for (size_t i = 0; i < kUpgradeLines.size(); ++i)
-    BuildUpgradeLine(e, p, upgrades, kUpgradeLines[i], 430 + i * 260.0f);
-  BuildDoubleChance(e, p, upgrades, timer);
+    BuildUpgradeLine(e, p, upgrades, kUpgradeLines[i], rows[i + 1]);
+  BuildDoubleChance(e, p, upgrades, timer, rows[4]);
   Upgrade* u = &upgrades;
   AddButton(
-      e, p, "PowerUpClose", "CLOSE", {340, 1530, 400, 110}, [u] { u->TogglePowerUp(); },
-      kQuietGrey);
+      e, p, "PowerUpClose", "CLOSE", rows[5].Centered(400, 110), [u] { u->TogglePowerUp(); },
+      kQuietButton);
   p->SetActive(false);
   upgrades.PowerUpPanel = p;
+  return upgrades;
 }
 
 // Every purchase that falls short opens it, in the shop, the upgrades and the continue offer:
 // a message, so it opens above whichever of them asked.
 void BuildNoMoneyPanel(Engine& e, GameObject* messages, mechanics& shop) {
-  Image& panel =
-      AddPanel(e, messages, "NoMoneyPanel", {140, 700, 800, 420}, {0.1f, 0.1f, 0.15f, 0.97f});
-  AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", {160, 760, 760, 100}, 60);
+  Image& panel = AddWindow(e, messages, "NoMoneyPanel", {140, 700, 800, 420});
+  std::vector<Box> rows = Box(panel.rect).Inset(40, 50).Rows({kRest, 120}, 30);
+  AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", rows[0], 60);
   mechanics* s = &shop;
-  AddButton(e, panel.gameObject, "NoMoneyClose", "OK", {390, 940, 300, 120},
-            [s] { s->nomoneyClose(); });
+  AddButton(
+      e, panel.gameObject, "NoMoneyClose", "OK", rows[1].Centered(300, 120),
+      [s] { s->nomoneyClose(); }, kGoButton)
+      .fontSize = 52;
   panel.gameObject->SetActive(false);
   shop.nomoney = panel.gameObject;
 }
 
 // The free reward's button: its text is the countdown, beside the fixed "◆ 100".
-void BuildRewardButton(Engine& e, GameObject* canvas) {
-  Button& button = AddButton(e, canvas, "RewardButton", "", {560, 1300, 380, 150}, nullptr,
-                             {0.95f, 0.55f, 0.15f, 1});
+void BuildRewardButton(Engine& e, GameObject* canvas, Box where) {
+  Button& button = AddButton(e, canvas, "RewardButton", "", where, nullptr, kGiftButton);
   auto& gift = button.gameObject->AddComponent<reward>();
   reward* r = &gift;
   button.onClick = [r] { r->GetReward(); };
   gift.rewardbtn = &button;
-  gift.time = &AddText(e, button.gameObject, "RewardTime", "FREE GIFT", {570, 1300, 230, 150}, 44);
+  std::vector<Box> parts = where.Inset(10, 0).Columns({kRest, 140});
+  gift.time = &AddText(e, button.gameObject, "RewardTime", "FREE GIFT", parts[0], 44);
   AddText(e, button.gameObject, "RewardAmount", "\u25C6 " + std::to_string(reward::kDiamonds),
-          {790, 1300, 140, 150}, 44, {1, 1, 1, 1});
+          parts[1], 44);
 }
 
 }  // namespace
@@ -361,30 +420,30 @@ void BuildGameEconomy(Engine& e, GameObjects& g) {
   mechanics& shop = *g.controller;
   shop.ball = g.ball;
   shop.trail = g.trail;
-  shop.start = e.FindAny(names::kStartRoadObject);
-  shop.background = e.FindAny(names::kSkyObject);
+  shop.start = g.startRoad;
+  shop.background = g.sky;
   shop.scr = shop.score;
   shop.dmnds = g.contacts ? g.contacts->cointxt : nullptr;
   BuildShopWindow(e, g.layers.panels, shop);
-  BuildUpgradePanel(e, g, g.layers.panels);
+  Upgrade* upgrades = &BuildUpgradePanel(e, g, g.layers.panels);
   BuildNoMoneyPanel(e, g.layers.messages, shop);
-  Upgrade* upgrades = e.FindAny(names::kUpgradesObject)->GetComponent<Upgrade>();
   mechanics* s = &shop;
-  // Between runs, below the results.
-  AddButton(e, g.resultsPanel, "ResultsShop", "SHOP", {110, 1460, 420, 120}, [s] { s->Shop(); });
-  AddButton(e, g.resultsPanel, "ResultsPowerUps", "POWER-UPS", {550, 1460, 420, 120},
-            [upgrades] { upgrades->TogglePowerUp(); }, {0.55f, 0.30f, 0.90f, 1});
+  // Between runs, at the foot of the results.
+  std::vector<Box> row = Box(g.results.shop).Columns(2, 24);
+  AddButton(e, g.resultsPanel, "ResultsShop", "SHOP", row[0], [s] { s->Shop(); });
+  AddButton(
+      e, g.resultsPanel, "ResultsPowerUps", "POWER-UPS", row[1],
+      [upgrades] { upgrades->TogglePowerUp(); }, kPurpleButton);
 }
 
-void BuildMainMenuEconomy(Engine& e, const MainMenuObjects& menu) {
+void BuildMainMenuEconomy(Engine& e, const MenuObjects& menu) {
   mechanics& shop = *menu.controller;
   shop.ball = menu.ball;
   shop.start = menu.road;
   shop.background = menu.sky;
-  AddText(e, menu.layers.hud, "BalanceIcon", "\u25C6", {670, 60, 70, 90}, 60, kDiamondCyan);
   mechanics* s = &shop;
-  AddButton(e, menu.layers.hud, "ShopButton", "SHOP", {140, 1300, 380, 150}, [s] { s->Shop(); });
-  BuildRewardButton(e, menu.layers.hud);
+  AddButton(e, menu.layers.hud, "ShopButton", "SHOP", menu.shop, [s] { s->Shop(); }).fontSize = 56;
+  BuildRewardButton(e, menu.layers.hud, menu.reward);
   BuildShopWindow(e, menu.layers.panels, shop);
   BuildNoMoneyPanel(e, menu.layers.messages, shop);
   e.CreateObject("PushListener").AddComponent<PushNotifications>();

@@ -22,14 +22,6 @@ ShopLooks MakeShopLooks();
 
 void BuildGameEconomy(Engine& e, GameObjects& g);
 
-// What the main menu shows that the shop recolours.
-struct MainMenuObjects {
-  Layers layers;
-  mechanics* controller = nullptr;
-  GameObject* ball = nullptr;
-  GameObject* road = nullptr;
-  GameObject* sky = nullptr;
-};
-void BuildMainMenuEconomy(Engine& e, const MainMenuObjects& menu);
+void BuildMainMenuEconomy(Engine& e, const MenuObjects& menu);
 
 }  // namespace tw::scenes

@@ -10,6 +10,7 @@
 #include "scenes/achievement_panels.h"
 #include "scenes/economy_panels.h"
 #include "scenes/game_objects.h"
+#include "scenes/layout.h"
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
 #include "scenes/scenes.h"
@@ -23,10 +24,15 @@ namespace {
 
 constexpr Vec3 kBallStart{0, content::kBallRadius, 10};
 constexpr Vec3 kCameraOffset{0, 5.5f, -9};
+constexpr Rect kPowerUpBarsArea{290, 200, 500, 170};
+constexpr Color kMagnetColor{0.95f, 0.45f, 0.95f, 1};
+constexpr Color kMultiplierColor{0.98f, 0.85f, 0.10f, 1};
+constexpr Color kBoostColor{0.40f, 0.95f, 0.40f, 1};
 
 void BuildWorld(Engine& e, GameObjects& g) {
   GameObject& sky = e.CreateObject(names::kSkyObject);
   sky.AddComponent<SkyBox>().material = g.palette.sky;
+  g.sky = &sky;
 
   GameObject& camera = e.CreateObject("Main Camera");
   // Looking down steeply enough that the ball sits in the lower third of the screen.
@@ -40,6 +46,7 @@ void BuildWorld(Engine& e, GameObjects& g) {
   auto& startMesh = start.AddComponent<MeshRenderer>();
   startMesh.material = g.palette.startRoad;
   startMesh.size = {content::kRoadHalfWidth * 2, 1, 110};
+  g.startRoad = &start;
 
   // The best-score marker: a glassy arch across the road, moved to the best score's distance.
   GameObject& glass = e.CreateObject("BestScoreMarker");
@@ -135,39 +142,47 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
   boost.SetActive(false);
   manager.Boost = &boost;
 
-  // A bar per running power-up, with its name beside it; the bar and its name show together.
+  // A bar per running power-up under the score, with its name on the bar's left; the bar and
+  // its name show together. The names sit over the world, so they are outlined.
   struct Bar {
     const char* name;
     const char* label;
-    float y;
     Color color;
     Slider** field;
   };
-  for (const Bar& bar :
-       {Bar{"MagnetSlider", "MAGNET", 230, {0.85f, 0.2f, 0.85f, 1}, &manager.MagnetSlider},
-        Bar{"MultiplierSlider",
-            "SCORE x2",
-            290,
-            {0.98f, 0.85f, 0.1f, 1},
-            &manager.MultiplierSlider},
-        Bar{"BoostSlider", "BOOST", 350, {0.35f, 0.95f, 0.35f, 1}, &manager.BoostSlider}}) {
-    Slider& s = AddSlider(e, g.layers.hud, bar.name, {60, bar.y, 360, 30}, 0, 1, 1, bar.color);
+  const Bar bars[] = {
+      {"MagnetSlider", "MAGNET", kMagnetColor, &manager.MagnetSlider},
+      {"MultiplierSlider", "SCORE x2", kMultiplierColor, &manager.MultiplierSlider},
+      {"BoostSlider", "BOOST", kBoostColor, &manager.BoostSlider},
+  };
+  std::vector<Box> lines = Box(kPowerUpBarsArea).Rows(3, 14);
+  for (size_t i = 0; i < std::size(bars); ++i) {
+    const Bar& bar = bars[i];
+    std::vector<Box> parts = lines[i].Columns({230, kRest}, 20);
+    Slider& s = AddSlider(e, g.layers.hud, bar.name, parts[1].Inset(0, 12), 0, 1, 1, bar.color);
     s.interactable = false;
-    Text& label = AddText(e, s.gameObject, std::string(bar.name) + "Label", bar.label,
-                          {440, bar.y - 12, 260, 54}, 40, bar.color);
+    Text& label = AddText(e, s.gameObject, std::string(bar.name) + "Label", bar.label, parts[0], 40,
+                          bar.color);
     label.centered = false;
+    label.outline = true;
     s.gameObject->SetActive(false);
     *bar.field = &s;
   }
   g.powerUps = &manager;
 }
 
+// The score at the top in the middle, the run's diamonds on a plate at the top right, the
+// power-up bars under the score, the steering slider at the bottom.
 void BuildHud(Engine& e, GameObjects& g) {
-  Text& score = AddText(e, g.layers.hud, "Score", "0", {340, 60, 400, 130}, 110);
+  std::vector<Box> top = Box({40, 50, 1000, 140}).Columns({260, kRest, 260});
+  Text& score = AddText(e, g.layers.hud, "Score", "0", top[1], 110);
+  score.outline = true;
   g.controller->score = &score;
-  Text& runDiamonds =
-      AddText(e, g.layers.hud, "RunDiamonds", "0", {800, 70, 220, 80}, 60, kDiamondCyan);
-  g.contacts->cointxt = &runDiamonds;
+  Image& plate = AddPanel(e, g.layers.hud, "RunDiamondsPlate", top[2].Inset(10, 20), kPlateColor);
+  std::vector<Box> count = Box(plate.rect).Columns({80, kRest});
+  AddText(e, plate.gameObject, "RunDiamondsIcon", "\u25C6", count[0], 56, kDiamondColor);
+  g.contacts->cointxt =
+      &AddText(e, plate.gameObject, "RunDiamonds", "0", count[1], 60, kDiamondColor);
 
   Slider& steer = AddSlider(e, g.layers.hud, names::kSteeringObject, {90, 1700, 900, 90},
                             content::kSteerMin, content::kSteerMax, 0, {1, 1, 1, 0.35f});
@@ -176,58 +191,66 @@ void BuildHud(Engine& e, GameObjects& g) {
   steer.onValueChanged = [movement](float) { movement->ctrl(); };
   g.movement->move = &steer;
 
-  Text& hint = AddText(e, g.layers.hud, "TakeControl", "TAKE CONTROL!", {240, 820, 600, 120}, 80,
-                       {1, 0.9f, 0.3f, 1});
+  Text& hint = AddText(e, g.layers.hud, "TakeControl", "TAKE CONTROL!", {140, 820, 800, 120}, 80,
+                       kGoldColor);
+  hint.outline = true;
   hint.gameObject->SetActive(false);
   g.movement->TakeCTRL = hint.gameObject;
 }
 
+// The first crash's offer: pay, watch an ad, or decline.
 void BuildContinuePanel(Engine& e, GameObjects& g) {
-  Image& panel = AddPanel(e, g.layers.panels, "ContinuePanel", {90, 520, 900, 760},
-                          {0.08f, 0.1f, 0.18f, 0.92f});
+  Image& panel = AddWindow(e, g.layers.panels, "ContinuePanel", {90, 560, 900, 760});
   GameObject* p = panel.gameObject;
-  AddText(e, p, "ContinueTitle", "CONTINUE?", {140, 570, 800, 120}, 90);
+  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 150, 140, 120}, 30);
+  AddText(e, p, "ContinueTitle", "CONTINUE?", rows[0], 90);
   Respawn* revive = g.revive;
   AddButton(
-      e, p, "Continue200", "200  DIAMONDS", {190, 760, 700, 150}, [revive] { revive->Cont200(); },
-      kGoGreen);
-  AddButton(e, p, "ContinueAd", "WATCH AD", {190, 935, 700, 140}, ShowRewardedAd,
-            {0.98f, 0.72f, 0.15f, 1});
+      e, p, "Continue200", "\u25C6 200", rows[2], [revive] { revive->Cont200(); }, kGoButton)
+      .fontSize = 56;
+  AddButton(e, p, "ContinueAd", "WATCH AD", rows[3], ShowRewardedAd, kAdButton).fontSize = 52;
   AddButton(
-      e, p, "NoThanks", "NO THANKS", {290, 1100, 500, 120}, [revive] { revive->Decline(); },
-      kQuietGrey);
+      e, p, "NoThanks", "NO THANKS", rows[4].Inset(100, 0), [revive] { revive->Decline(); },
+      kQuietButton);
   p->SetActive(false);
   g.revive->continueads = p;
   g.continuePanel = p;
 }
 
+// The results, from the top: the title with the balance, the run's numbers, the doubling
+// offer, play again, then share and home, the achievements and the shop. The other builders put
+// their buttons in the rows kept in `g.results`.
 void BuildResultsPanel(Engine& e, GameObjects& g) {
-  // From the top: the run's numbers, the doubling offer, play again, then the smaller rows
-  // (share and home, achievements, shop) that the other panels' builders add at y 1170 to 1580.
-  Image& panel = AddPanel(e, g.layers.panels, "ResultsPanel", {60, 280, 960, 1400},
-                          {0.08f, 0.1f, 0.18f, 0.92f});
+  Image& panel = AddWindow(e, g.layers.panels, "ResultsPanel", {50, 230, 980, 1330});
   GameObject* p = panel.gameObject;
-  AddText(e, p, "GameOverTitle", "GAME OVER", {110, 310, 860, 120}, 100);
-  g.controller->cointxttotal2 =
-      &AddText(e, p, "BalanceTotal", "0", {800, 300, 190, 60}, 40, kDiamondCyan);
-  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", {110, 450, 860, 100}, 70);
-  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", {110, 550, 860, 90}, 60);
-  AddText(e, p, "RunDiamondsLabel", "DIAMONDS", {140, 660, 400, 80}, 48);
-  g.contacts->cointxtf =
-      &AddText(e, p, "RunDiamondsFinal", "0", {540, 660, 400, 80}, 56, kDiamondCyan);
-  AddText(e, p, "BalanceLabel", "BALANCE", {140, 740, 400, 80}, 48);
-  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", {540, 740, 400, 80}, 56, kDiamondCyan);
+  std::vector<Box> rows =
+      Box(panel.rect).Inset(40, 40).Rows({110, 90, 70, 70, 70, 110, 140, 100, 120, 110}, 28);
+  std::vector<Box> title = rows[0].Columns({190, kRest, 190});
+  AddText(e, p, "GameOverTitle", "GAME OVER", title[1], 90);
+  std::vector<Box> balance = title[0].Columns({50, kRest});
+  AddText(e, p, "BalanceTotalIcon", "\u25C6", balance[0], 36, kDiamondColor);
+  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", balance[1], 40, kDiamondColor);
+  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", rows[1], 70);
+  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", rows[2], 56, kGoldColor);
+  std::vector<Box> diamonds = rows[3].Inset(60, 0).Columns(2);
+  AddText(e, p, "RunDiamondsLabel", "DIAMONDS", diamonds[0], 48, kMutedTextColor);
+  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", diamonds[1], 56, kDiamondColor);
+  std::vector<Box> money = rows[4].Inset(60, 0).Columns(2);
+  AddText(e, p, "BalanceLabel", "BALANCE", money[0], 48, kMutedTextColor);
+  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", money[1], 56, kDiamondColor);
   g.contacts->cointxttotal->gameObject->AddComponent<BalanceText>().text = g.contacts->cointxttotal;
   mechanics* controller = g.controller;
   AddButton(
-      e, p, "RestartButton", names::kPlayAgainLabel, {190, 990, 700, 150},
-      [controller] { controller->Restart(); }, kGoGreen);
+      e, p, "RestartButton", names::kPlayAgainLabel, rows[6].Inset(60, 0),
+      [controller] { controller->Restart(); }, kGoButton)
+      .fontSize = 56;
+  std::vector<Box> shareRow = rows[7].Columns(3, 24);
   AddButton(
-      e, p, "HomeButton", "HOME", {400, 1170, 280, 110},
-      [&e] { e.LoadScene(names::kMainMenuScene); }, kQuietGrey);
+      e, p, "HomeButton", "HOME", shareRow[1], [controller] { controller->Home(); }, kQuietButton);
   p->SetActive(false);
   g.contacts->panel = p;
   g.resultsPanel = p;
+  g.results = {rows[5].Inset(60, 0), shareRow[0], shareRow[2], rows[8], rows[9]};
 }
 
 }  // namespace

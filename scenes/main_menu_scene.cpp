@@ -3,13 +3,51 @@
 #include "run/mechanics.h"
 #include "scenes/achievement_panels.h"
 #include "scenes/economy_panels.h"
+#include "scenes/layout.h"
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
+#include "scenes/panel_looks.h"
 #include "scenes/scenes.h"
 #include "scenes/services_panels.h"
 #include "scenes/ui.h"
 
 namespace tw::scenes {
+
+namespace {
+
+// The menu's screen from the top: the settings, more games and the balance; the title with the
+// best score; the ball (in the world); PLAY; the 100-diamond ad; the shop and the free gift; the
+// achievements row. The texts over the world are outlined; the balance sits on a plate.
+void BuildMenuScreen(Engine& e, MenuObjects& menu) {
+  GameObject* screen = menu.layers.hud;
+  std::vector<Box> rows =
+      Box({40, 40, 1000, 1640}).Rows({110, 60, 180, 70, 70, kRest, 200, 30, 110, 30, 150, 30, 130});
+  std::vector<Box> top = rows[0].Columns({260, 260, kRest, 320}, 20);
+  menu.settings = top[0];
+  menu.moreGames = top[1];
+  Image& plate = AddPanel(e, screen, "BalancePlate", top[3], kPlateColor);
+  std::vector<Box> balance = Box(plate.rect).Columns({80, kRest});
+  AddText(e, plate.gameObject, "BalanceIcon", "\u25C6", balance[0], 60, kDiamondColor);
+  menu.controller->cointxttotal2 =
+      &AddText(e, plate.gameObject, "Balance", "0", balance[1], 64, kDiamondColor);
+  AddText(e, screen, "Title", "TARNWICK", rows[2], 150).outline = true;
+  AddText(e, screen, "Tagline", "roll on, forever", rows[3], 56).outline = true;
+  Text& best = AddText(e, screen, "BestScore", "BEST 0", rows[4], 56, kGoldColor);
+  best.outline = true;
+  best.gameObject->AddComponent<BestScoreText>().text = &best;
+  mechanics* c = menu.controller;
+  AddButton(
+      e, screen, "PlayButton", names::kPlayLabel, rows[6].Centered(600, 200), [c] { c->Restart(); },
+      kGoButton)
+      .fontSize = 90;
+  menu.freeDiamonds = rows[8].Centered(440, 110);
+  std::vector<Box> shop = rows[10].Inset(60, 0).Columns(2, 40);
+  menu.shop = shop[0];
+  menu.reward = shop[1];
+  menu.achievements = rows[12].Inset(40, 0);
+}
+
+}  // namespace
 
 void BuildMainMenuScene(Engine& e) {
   Palette palette = MakePalette();
@@ -31,20 +69,12 @@ void BuildMainMenuScene(Engine& e) {
 
   GameObject& manager = e.CreateObject("GameManager");
   auto& controller = manager.AddComponent<mechanics>();
-  Layers layers = CreateLayers(e);
-  GameObject* screen = layers.hud;
-  AddText(e, screen, "Title", "TARNWICK", {90, 260, 900, 200}, 150, {1, 1, 1, 1});
-  AddText(e, screen, "Tagline", "roll on, forever", {190, 460, 700, 80}, 56, {1, 1, 1, 0.8f});
-  controller.cointxttotal2 =
-      &AddText(e, screen, "Balance", "0", {740, 60, 300, 90}, 64, kDiamondCyan);
-  mechanics* c = &controller;
-  AddButton(
-      e, screen, "PlayButton", names::kPlayLabel, {240, 820, 600, 220}, [c] { c->Restart(); },
-      kGoGreen);
-  BuildMainMenuEconomy(e, {layers, c, &ball, &road, &sky});
-  BuildMainMenuServices(e, screen);
-  BuildMainMenuPanels(e, layers, c);
-  BuildMenuAchievements(e, layers, controller);
+  MenuObjects menu{CreateLayers(e), &controller, &ball, &road, &sky};
+  BuildMenuScreen(e, menu);
+  BuildMainMenuEconomy(e, menu);
+  BuildMainMenuServices(e, menu);
+  BuildMainMenuPanels(e, menu);
+  BuildMenuAchievements(e, menu);
 }
 
 void RegisterScenes(Engine& engine, const content::TileSet& tiles) {

@@ -3,6 +3,7 @@
 #include "menus/music_controller.h"
 #include "run/game_names.h"
 #include "run/mechanics.h"
+#include "scenes/layout.h"
 #include "scenes/services_panels.h"
 #include "scenes/ui.h"
 #include "services/iar.h"
@@ -11,8 +12,6 @@ namespace tw::scenes {
 
 namespace {
 
-constexpr Color kPanel{0.08f, 0.1f, 0.18f, 0.97f};
-constexpr Color kPink{0.85f, 0.3f, 0.6f, 1};
 // What the music plays at for its first second, before the stored volume takes over.
 constexpr float kSceneMusicVolume = 0.5f;
 
@@ -47,91 +46,99 @@ struct MenuLinkButton {
 };
 
 // The settings: sound on or off, the music volume, rating, and the maker's pages.
-void BuildSettingsPanel(Engine& e, GameObject* canvas, mechanics* controller) {
-  Image& panel = AddPanel(e, canvas, "SettingsPanel", {90, 380, 900, 1160}, kPanel);
+void BuildSettingsPanel(Engine& e, GameObject* layer, mechanics* controller) {
+  Image& panel = AddWindow(e, layer, "SettingsPanel", {90, 330, 900, 1260});
   GameObject* p = panel.gameObject;
-  AddText(e, p, "SettingsTitle", "SETTINGS", {140, 420, 800, 120}, 90);
+  std::vector<Box> rows =
+      Box(panel.rect).Inset(100, 40).Rows({120, 110, 60, 90, 110, 100, 100, 100, kRest, 100}, 20);
+  AddText(e, p, "SettingsTitle", "SETTINGS", rows[0], 90);
   auto& sound = e.CreateObject("SoundToggle", p).AddComponent<Toggle>();
-  sound.rect = {190, 580, 700, 110};
+  sound.rect = rows[1];
   sound.label = "SOUND";
   sound.onValueChanged = [controller](bool on) { controller->ToggleSound(on); };
-  AddText(e, p, "VolumeLabel", "MUSIC", {190, 720, 700, 70}, 48);
-  Slider& volume = AddSlider(e, p, "VolumeSlider", {190, 800, 700, 90}, 0, 1, kSceneMusicVolume);
+  Text& music = AddText(e, p, "VolumeLabel", "MUSIC", rows[2], 48);
+  music.centered = false;
+  Slider& volume = AddSlider(e, p, "VolumeSlider", rows[3], 0, 1, kSceneMusicVolume);
   BuildMusic(e, volume);
   AddButton(
-      e, p, "RateButton", "RATE US", {190, 940, 700, 110},
+      e, p, "RateButton", "RATE US", rows[4],
       [] {
         if (auto* review = Engine::Current().FindObjectOfType<IAR>()) review->ShowTheReview();
       },
-      kGoGreen);
+      kGoButton);
   const MenuLinkButton links[] = {
       {"StorePageButton", "OUR GAMES", &mechanics::StorePage},
       {"InstagramButton", "INSTAGRAM", &mechanics::Instagram},
       {"PlayStoreButton", "STORE PAGE", &mechanics::PlayStore},
   };
-  float y = 1080;
-  for (const MenuLinkButton& link : links) {
-    auto operation = link.operation;
+  for (size_t i = 0; i < std::size(links); ++i) {
+    auto operation = links[i].operation;
     AddButton(
-        e, p, link.name, link.label, {190, y, 700, 100},
-        [controller, operation] { (controller->*operation)(); }, kPink);
-    y += 120;
+        e, p, links[i].name, links[i].label, rows[5 + i],
+        [controller, operation] { (controller->*operation)(); }, kLinkButton);
   }
   AddButton(
-      e, p, "SettingsClose", "CLOSE", {340, 1440, 400, 80},
-      [controller] { controller->Settings(); }, kQuietGrey);
+      e, p, "SettingsClose", "CLOSE", rows[9].Inset(150, 0),
+      [controller] { controller->Settings(); }, kQuietButton);
   p->SetActive(false);
   controller->settings = p;
 }
 
-void BuildMoreGamesPanel(Engine& e, GameObject* canvas, mechanics* controller) {
-  Image& panel = AddPanel(e, canvas, "MoreGamesPanel", {90, 620, 900, 680}, kPanel);
-  GameObject* p = panel.gameObject;
-  AddText(e, p, "MoreGamesTitle", "MORE GAMES", {140, 660, 800, 120}, 80);
-  AddButton(
-      e, p, "DunmereButton", "DUNMERE QUIZ", {190, 820, 700, 120},
-      [controller] { controller->Dunmere(); }, kPink);
-  AddButton(
-      e, p, "PollywendButton", "POLLYWEND", {190, 980, 700, 120},
-      [controller] { controller->Pollywend(); }, kPink);
-  AddButton(
-      e, p, "MoreGamesClose", "CLOSE", {340, 1160, 400, 100},
-      [controller] { controller->ShowMeMoreGames(); }, kQuietGrey);
-  p->SetActive(false);
-  controller->MoreGamesPanel = p;
+// A small window: a title, two buttons and a close (more games, the promotion).
+struct SmallWindow {
+  GameObject* panel;
+  Box title, text, first, second, close;
+};
+SmallWindow AddSmallWindow(Engine& e, GameObject* layer, const std::string& name) {
+  Image& panel = AddWindow(e, layer, name, {90, 530, 900, 860});
+  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, 70, 130, 130, kRest, 100}, 30);
+  return {panel.gameObject, rows[0], rows[1], rows[2], rows[3], rows[5].Inset(150, 0)};
 }
 
-void BuildPollywendPromo(Engine& e, GameObject* canvas, mechanics* controller) {
-  Image& panel =
-      AddPanel(e, canvas, "PollywendPromo", {90, 620, 900, 680}, {0.12f, 0.06f, 0.2f, 0.97f});
-  GameObject* p = panel.gameObject;
-  AddText(e, p, "PollywendTitle", "TRY POLLYWEND!", {140, 670, 800, 120}, 80);
-  AddText(e, p, "PollywendTagline", "Our new game is out now", {140, 800, 800, 90}, 50);
+void BuildMoreGamesPanel(Engine& e, GameObject* layer, mechanics* controller) {
+  SmallWindow w = AddSmallWindow(e, layer, "MoreGamesPanel");
+  AddText(e, w.panel, "MoreGamesTitle", "MORE GAMES", w.title, 80);
   AddButton(
-      e, p, "PollywendPlay", "PLAY NOW", {240, 960, 600, 140},
-      [controller] { controller->Pollywend(); }, kGoGreen);
+      e, w.panel, "DunmereButton", "DUNMERE QUIZ", w.first, [controller] { controller->Dunmere(); },
+      kLinkButton);
   AddButton(
-      e, p, "PollywendClose", "LATER", {340, 1160, 400, 100},
-      [controller] { controller->ShowPollywendPromo(); }, kQuietGrey);
-  p->SetActive(false);
-  controller->PollywendAD = p;
+      e, w.panel, "PollywendButton", "POLLYWEND", w.second,
+      [controller] { controller->Pollywend(); }, kLinkButton);
+  AddButton(
+      e, w.panel, "MoreGamesClose", "CLOSE", w.close,
+      [controller] { controller->ShowMeMoreGames(); }, kQuietButton);
+  w.panel->SetActive(false);
+  controller->MoreGamesPanel = w.panel;
+}
+
+void BuildPollywendPromo(Engine& e, GameObject* layer, mechanics* controller) {
+  SmallWindow w = AddSmallWindow(e, layer, "PollywendPromo");
+  AddText(e, w.panel, "PollywendTitle", "TRY POLLYWEND!", w.title, 80, kGoldColor);
+  AddText(e, w.panel, "PollywendTagline", "Our new game is out now", w.text, 50);
+  AddButton(
+      e, w.panel, "PollywendPlay", "PLAY NOW", w.second, [controller] { controller->Pollywend(); },
+      kGoButton);
+  AddButton(
+      e, w.panel, "PollywendClose", "LATER", w.close,
+      [controller] { controller->ShowPollywendPromo(); }, kQuietButton);
+  w.panel->SetActive(false);
+  controller->PollywendAD = w.panel;
 }
 
 void BuildOptionsPanel(Engine& e, GameObjects& g) {
-  Image& panel = AddPanel(e, g.layers.panels, "OptionsPanel", {140, 560, 800, 800}, kPanel);
+  Image& panel = AddWindow(e, g.layers.panels, "OptionsPanel", {140, 520, 800, 880});
   GameObject* p = panel.gameObject;
+  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 120, 120, 120, 100}, 30);
   mechanics* controller = g.controller;
-  AddText(e, p, "OptionsTitle", "PAUSED", {190, 600, 700, 120}, 90);
+  AddText(e, p, "OptionsTitle", "PAUSED", rows[0], 90);
   AddButton(
-      e, p, "OptionsResume", "RESUME", {240, 760, 600, 120},
-      [controller] { controller->Openpanel(); }, kGoGreen);
-  AddButton(e, p, "OptionsSettings", "SETTINGS", {240, 910, 600, 120},
-            [controller] { controller->Settings(); });
-  AddButton(e, p, "OptionsFreeDiamonds", "+100  WATCH AD", {240, 1060, 600, 120}, ShowRewardedAd,
-            kAdGold);
+      e, p, "OptionsResume", "RESUME", rows[2], [controller] { controller->Openpanel(); },
+      kGoButton);
+  AddButton(e, p, "OptionsSettings", "SETTINGS", rows[3], [controller] { controller->Settings(); });
+  AddButton(e, p, "OptionsFreeDiamonds", "+100  WATCH AD", rows[4], ShowRewardedAd, kAdButton);
   AddButton(
-      e, p, "OptionsHome", "HOME", {340, 1210, 400, 100}, [controller] { controller->Home(); },
-      kQuietGrey);
+      e, p, "OptionsHome", "HOME", rows[5].Inset(100, 0), [controller] { controller->Home(); },
+      kQuietButton);
   p->SetActive(false);
   controller->panelopt = p;
   controller->pausedMovement = g.movement;
@@ -146,19 +153,19 @@ void BuildGameMenuPanels(Engine& e, GameObjects& g) {
   BuildSettingsPanel(e, g.layers.panels, g.controller);
 }
 
-void BuildMainMenuPanels(Engine& e, const Layers& layers, mechanics* controller) {
-  GameObject* menu = layers.hud;
+void BuildMainMenuPanels(Engine& e, const MenuObjects& menu) {
+  mechanics* controller = menu.controller;
   AddButton(
-      e, menu, "SettingsButton", "SETTINGS", {40, 60, 300, 100},
-      [controller] { controller->Settings(); }, kQuietGrey)
+      e, menu.layers.hud, "SettingsButton", "SETTINGS", menu.settings,
+      [controller] { controller->Settings(); }, kQuietButton)
       .fontSize = 40;
   AddButton(
-      e, menu, "MoreGamesButton", "MORE GAMES", {40, 180, 300, 100},
-      [controller] { controller->ShowMeMoreGames(); }, kQuietGrey)
+      e, menu.layers.hud, "MoreGamesButton", "MORE GAMES", menu.moreGames,
+      [controller] { controller->ShowMeMoreGames(); }, kQuietButton)
       .fontSize = 40;
-  BuildSettingsPanel(e, layers.panels, controller);
-  BuildMoreGamesPanel(e, layers.panels, controller);
-  BuildPollywendPromo(e, layers.panels, controller);
+  BuildSettingsPanel(e, menu.layers.panels, controller);
+  BuildMoreGamesPanel(e, menu.layers.panels, controller);
+  BuildPollywendPromo(e, menu.layers.panels, controller);
 }
 
 }  // namespace tw::scenes

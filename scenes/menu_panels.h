@@ -8,6 +8,6 @@ namespace tw::scenes {
 // The "Game" scene: the options panel (also on the back key) and the settings it opens.
 void BuildGameMenuPanels(Engine& e, GameObjects& g);
 // The "Main Menu": the settings, more-games and promotion panels and their buttons.
-void BuildMainMenuPanels(Engine& e, const Layers& layers, mechanics* controller);
+void BuildMainMenuPanels(Engine& e, const MenuObjects& menu);
 
 }  // namespace tw::scenes

@@ -2,6 +2,7 @@
 
 #include "economy/doubling_offer.h"
 #include "run/mechanics.h"
+#include "scenes/layout.h"
 #include "scenes/ui.h"
 #include "services/ad_manager.h"
 #include "services/iar.h"
@@ -10,8 +11,6 @@
 namespace tw::scenes {
 
 namespace {
-
-constexpr Color kShareBlue{0.25f, 0.45f, 0.9f, 1};
 
 // One object carries the services of a scene: ads, the review prompt and sharing.
 GameObject& BuildServicesObject(Engine& e) {
@@ -23,38 +22,38 @@ GameObject& BuildServicesObject(Engine& e) {
 }
 
 void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
-  Image& panel = AddPanel(e, g.layers.panels, "DoubleMoneyPanel", {90, 620, 900, 680},
-                          {0.08f, 0.1f, 0.18f, 0.97f});
+  Image& panel = AddWindow(e, g.layers.panels, "DoubleMoneyPanel", {90, 620, 900, 680});
   GameObject* p = panel.gameObject;
+  std::vector<Box> rows = Box(panel.rect).Inset(60, 40).Rows({kRest, 140, 100}, 30);
   mechanics* controller = g.controller;
   controller->doubleMoneyvalue =
-      &AddText(e, p, "DoubleMoneyValue", DoublingMessage(0), {130, 660, 820, 300}, 50);
-  AddButton(e, p, "DoubleMoneyWatchAd", "WATCH AD", {240, 1000, 600, 140}, ShowRewardedAd, kAdGold);
+      &AddText(e, p, "DoubleMoneyValue", DoublingMessage(0), rows[0], 50);
+  AddButton(e, p, "DoubleMoneyWatchAd", "WATCH AD", rows[1].Inset(90, 0), ShowRewardedAd, kAdButton)
+      .fontSize = 52;
   AddButton(
-      e, p, "DoubleMoneyClose", "CLOSE", {340, 1160, 400, 100},
-      [controller] { controller->DoubleYourMoneyPanel(); }, kQuietGrey);
+      e, p, "DoubleMoneyClose", "CLOSE", rows[2].Inset(190, 0),
+      [controller] { controller->DoubleYourMoneyPanel(); }, kQuietButton);
   p->SetActive(false);
   controller->DoubleMoneyPanel = p;
   ads.doubleD = p;
 }
 
+// The doubling offer and the two shares, in the rows the results panel keeps for them.
 void BuildResultsButtons(Engine& e, GameObjects& g, ShareMyScore& share) {
   mechanics* controller = g.controller;
   Button& doubleIt = AddButton(
-      e, g.resultsPanel, "DoubleItButton", "DOUBLE YOUR DIAMONDS", {190, 850, 700, 110},
-      [controller] { controller->DoubleYourMoneyPanel(); }, kAdGold);
-  doubleIt.fontSize = 38;
+      e, g.resultsPanel, "DoubleItButton", "DOUBLE YOUR DIAMONDS", g.results.doubling,
+      [controller] { controller->DoubleYourMoneyPanel(); }, kAdButton);
+  doubleIt.fontSize = 44;
   doubleIt.interactable = false;  // armed at game over
   controller->DoubleIt = &doubleIt;
   ShareMyScore* sharer = &share;
-  AddButton(
-      e, g.resultsPanel, "ShareButton", "SHARE", {110, 1170, 250, 110},
-      [sharer] { sharer->SherScore(); }, kShareBlue)
-      .fontSize = 36;
-  AddButton(
-      e, g.resultsPanel, "ShareTextButton", "SHARE TEXT", {720, 1170, 250, 110},
-      [sharer] { sharer->SherScoreWithoutSS(); }, kShareBlue)
-      .fontSize = 32;
+  AddButton(e, g.resultsPanel, "ShareButton", "SHARE", g.results.share, [sharer] {
+    sharer->SherScore();
+  }).fontSize = 40;
+  AddButton(e, g.resultsPanel, "ShareTextButton", "SHARE TEXT", g.results.shareText, [sharer] {
+    sharer->SherScoreWithoutSS();
+  }).fontSize = 36;
 }
 
 }  // namespace
@@ -69,11 +68,11 @@ void BuildServicesPanels(Engine& e, GameObjects& g) {
   BuildDoublingPanel(e, g, *services.GetComponent<ad_manager>());
 }
 
-void BuildMainMenuServices(Engine& e, GameObject* canvas) {
+void BuildMainMenuServices(Engine& e, const MenuObjects& menu) {
   BuildServicesObject(e);
-  AddButton(e, canvas, "FreeDiamondsAd", "+100  WATCH AD", {340, 1100, 400, 110}, ShowRewardedAd,
-            kAdGold)
-      .fontSize = 40;
+  AddButton(e, menu.layers.hud, "FreeDiamondsAd", "+100  WATCH AD", menu.freeDiamonds,
+            ShowRewardedAd, kAdButton)
+      .fontSize = 44;
 }
 
 }  // namespace tw::scenes

@@ -8,7 +8,7 @@ namespace tw::scenes {
 // the doubling offer's panel.
 void BuildServicesPanels(Engine& e, GameObjects& g);
 // The "Main Menu": the services' object and the 100-diamond ad button.
-void BuildMainMenuServices(Engine& e, GameObject* canvas);
+void BuildMainMenuServices(Engine& e, const MenuObjects& menu);
 
 // What the scenes' ad buttons do: show the loaded rewarded ad, if there is one.
 void ShowRewardedAd();

@@ -26,15 +26,36 @@ Text& AddText(Engine& e, GameObject* parent, const std::string& name, const std:
   return t;
 }
 
+void ApplyStyle(Button& button, const ButtonStyle& style) {
+  button.normalColor = style.normal;
+  button.pressedColor = style.pressed;
+  button.disabledColor = style.disabled;
+  button.selectedColor = style.selected;
+  button.textColor = style.text;
+  button.disabledTextColor = style.disabledText;
+  button.selectedTextColor = style.selectedText;
+}
+
 Button& AddButton(Engine& e, GameObject* parent, const std::string& name, const std::string& label,
-                  Rect rect, std::function<void()> onClick, Color color) {
+                  Rect rect, std::function<void()> onClick, const ButtonStyle& style) {
   GameObject& o = e.CreateObject(name, parent);
   Button& b = o.AddComponent<Button>();
   b.rect = rect;
   b.label = label;
   b.onClick = std::move(onClick);
-  b.normalColor = color;
+  ApplyStyle(b, style);
   return b;
+}
+
+Image& AddWindow(Engine& e, GameObject* parent, const std::string& name, Rect rect, Color color) {
+  GameObject& o = e.CreateObject(name, parent);
+  Image& dim = o.AddComponent<Image>();
+  dim.rect = {0, 0, kCanvasWidth, kCanvasHeight};
+  dim.color = kDimmedWorld;
+  Image& card = o.AddComponent<Image>();
+  card.rect = rect;
+  card.color = color;
+  return card;
 }
 
 Image& AddPanel(Engine& e, GameObject* parent, const std::string& name, Rect rect, Color color) {

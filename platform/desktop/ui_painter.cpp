@@ -17,13 +17,14 @@ ImU32 ToImColor(const Color& c, float alphaScale = 1) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alphaScale));
 }
 
-Color Darker(const Color& c, float factor) {
-  return {c.r * factor, c.g * factor, c.b * factor, c.a};
-}
-
 float Luminance(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
-float Rounding(const ScreenRect& r) { return std::min(r.width(), r.height()) * 0.18f; }
+// Rounded corners: a fifth of a small widget's height, at most a few pixels on a big panel (its
+// corners would cut into what it holds), and none on an image across the whole screen.
+float Rounding(const ScreenRect& r, const CanvasMapping& canvas) {
+  if (r.width() >= canvas.ToScreen(kCanvasWidth) - 1) return 0;
+  return std::min(std::min(r.width(), r.height()) * 0.18f, canvas.ToScreen(36));
+}
 
 // A pie slice from twelve o'clock, clockwise. It is filled in convex pieces without ImGui's
 // edge smoothing, which would leave faint seams between them; one smoothed stroke then softens
@@ -77,7 +78,7 @@ void UiPainter::PaintImage(const Image& image, const CanvasMapping& canvas,
   } else if (image.fillAmount > 0) {
     // A partly filled plain image empties from the right, like a bar.
     float right = r.x0 + r.width() * std::clamp(image.fillAmount, 0.0f, 1.0f);
-    list.AddRectFilled({r.x0, r.y0}, {right, r.y1}, color, Rounding(r));
+    list.AddRectFilled({r.x0, r.y0}, {right, r.y1}, color, Rounding(r, canvas));
   }
   if (!image.glyph.empty()) {
     bool lightBehind = image.color.a > 0.5f && Luminance(image.color) > 0.6f;
@@ -103,14 +104,19 @@ void UiPainter::PaintText(const Text& text, const CanvasMapping& canvas, double 
 void UiPainter::PaintButton(const Button& button, bool heldDown, const CanvasMapping& canvas,
                             ImDrawList& list) const {
   ScreenRect r = canvas.ToScreen(button.rect);
-  Color tint = button.interactable ? button.normalColor : button.disabledColor;
-  if (heldDown && button.interactable) tint = Darker(tint, 0.8f);
-  list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, ToImColor(tint), Rounding(r));
-  if (!button.label.empty()) {
-    float alpha = button.interactable ? 1.0f : 0.6f;
-    PaintLabel(button.label, canvas.ToScreen(button.fontSize), r, true,
-               ToImColor(button.textColor, alpha), 0, list);
+  Color face = button.normalColor, ink = button.textColor;
+  if (!button.interactable) {
+    face = button.disabledColor;
+    ink = button.disabledTextColor;
+  } else if (heldDown) {
+    face = button.pressedColor;
+  } else if (button.selected) {
+    face = button.selectedColor;
+    ink = button.selectedTextColor;
   }
+  list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, ToImColor(face), Rounding(r, canvas));
+  if (!button.label.empty())
+    PaintLabel(button.label, canvas.ToScreen(button.fontSize), r, true, ToImColor(ink), 0, list);
 }
 
 void UiPainter::PaintSlider(const Slider& slider, const CanvasMapping& canvas,
@@ -122,6 +128,15 @@ void UiPainter::PaintSlider(const Slider& slider, const CanvasMapping& canvas,
   float alpha = slider.interactable ? 1.0f : 0.5f;
   float midY = (r.y0 + r.y1) / 2, half = r.height() * 0.18f;
   float knobX = r.x0 + r.width() * fraction;
+  if (!slider.interactable) {
+    // A progress bar: the whole height, a dark track and the filled part, no knob.
+    float radius = r.height() / 2;
+    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, ToImColor({0.04f, 0.05f, 0.10f, 0.85f}), radius);
+    if (fraction > 0)
+      list.AddRectFilled({r.x0, r.y0}, {std::max(knobX, r.x0 + 2 * radius), r.y1},
+                         ToImColor(slider.fillColor), radius);
+    return;
+  }
   list.AddRectFilled({r.x0, midY - half}, {r.x1, midY + half}, ToImColor({0, 0, 0, 0.35f}, alpha),
                      half);
   list.AddRectFilled({r.x0, midY - half}, {knobX, midY + half}, ToImColor(slider.fillColor, alpha),

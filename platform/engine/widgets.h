@@ -54,13 +54,21 @@ class Text : public WidgetBase<Text> {
   bool animation = false;  // the pulse animation's switch
 };
 
+// A button has four looks: normal, pressed (held under the finger), disabled (not interactable)
+// and selected (the chosen item, the open tab). Each has its face colour; the label has one
+// colour on the normal, pressed and selected faces and one on the disabled face.
 class Button : public WidgetBase<Button> {
  public:
   std::string label;
   bool interactable = true;
-  Color normalColor{0.20f, 0.55f, 0.95f, 1};
-  Color disabledColor{0.45f, 0.45f, 0.50f, 0.6f};
+  bool selected = false;
+  Color normalColor{0.13f, 0.40f, 0.80f, 1};
+  Color pressedColor{0.09f, 0.30f, 0.62f, 1};
+  Color disabledColor{0.22f, 0.24f, 0.30f, 1};
+  Color selectedColor{0.98f, 0.78f, 0.20f, 1};
   Color textColor{1, 1, 1, 1};
+  Color selectedTextColor{0.08f, 0.09f, 0.16f, 1};
+  Color disabledTextColor{0.70f, 0.72f, 0.78f, 1};
   float fontSize = 44;
   std::function<void()> onClick;  // the binding made in the scene
 
@@ -70,6 +78,8 @@ class Button : public WidgetBase<Button> {
   }
 };
 
+// A slider the player can move has a knob; one that is not interactable is drawn as a progress
+// bar, since nothing about it can be dragged.
 class Slider : public WidgetBase<Slider> {
  public:
   float minValue = 0, maxValue = 1;

@@ -306,7 +306,7 @@ TEST_F(TrackerTest, TheListArmsWaitingRewardsMarksCollectedOnesAndLeavesLockedOn
   prefs.SetInt(keys::kAchieveCount, 2);
   Button* locked = tracker->Collect[kAchieveS100];
   locked->interactable = true;  // whatever the scene gave a locked row stays
-  Color normal = tracker->Collect[kAchievePlay20]->normalColor;
+  std::string waitingLabel = tracker->Collect[kAchieveS50]->label;
 
   tracker->Checkit();
 
@@ -315,9 +315,8 @@ TEST_F(TrackerTest, TheListArmsWaitingRewardsMarksCollectedOnesAndLeavesLockedOn
   EXPECT_FALSE(tracker->Check[kAchieveS50]->activeSelf());
   Button* collected = tracker->Collect[kAchievePlay20];
   EXPECT_FALSE(collected->interactable);
-  EXPECT_EQ(collected->disabledColor.r, 1);
-  EXPECT_EQ(collected->disabledColor.a, 1);
-  EXPECT_EQ(collected->normalColor.b, normal.b);
+  EXPECT_EQ(collected->label, "COLLECTED");
+  EXPECT_EQ(tracker->Collect[kAchieveS50]->label, waitingLabel);
   EXPECT_TRUE(tracker->Check[kAchievePlay20]->activeSelf());
   EXPECT_FALSE(tracker->Gems[kAchievePlay20]->activeSelf());
   EXPECT_TRUE(locked->interactable);

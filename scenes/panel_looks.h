@@ -1,0 +1,58 @@
+#pragma once
+// Components that keep a panel's looks in step with the store while it is shown: what a shop
+// tile says about its item, which tab is open, whether a price can be paid, the best score.
+// They change only how things look; what a press does stays with the game's own components.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "economy/purchase.h"
+#include "platform/engine.h"
+#include "scenes/ui_palette.h"
+
+namespace tw::scenes {
+
+inline constexpr char kOwnedText[] = "OWNED";
+inline constexpr char kSelectedText[] = "SELECTED";
+
+// "◆ 500", or "FREE".
+std::string PriceText(int price);
+
+// A shop tile: SELECTED (and the tile in its selected look) for the stored choice, OWNED for
+// the others the player has, else the price, in the warning colour while the balance is short.
+class ShopTileLook : public ComponentBase<ShopTileLook> {
+ public:
+  ShopItem item;
+  IntKey selectionKey{""};  // "mat", "rmat" or "bgmat"
+  int number = 0;           // the value of selectionKey that selects this tile
+  Button* tile = nullptr;
+  Text* name = nullptr;
+  Text* price = nullptr;
+  void Update() override;
+};
+
+// The shop's tabs: the tab whose page is open looks selected.
+class TabLook : public ComponentBase<TabLook> {
+ public:
+  std::vector<std::pair<Button*, GameObject*>> tabs;  // a tab and the page it opens
+  void Update() override;
+};
+
+// A button that costs diamonds: in its `shortStyle` while the balance is below `price`. It stays
+// pressable, since a press with too little opens the not-enough-diamonds panel.
+class AffordableLook : public ComponentBase<AffordableLook> {
+ public:
+  Button* button = nullptr;
+  int price = 0;
+  ButtonStyle style, shortStyle;
+  void Update() override;
+};
+
+// "BEST 123" from the store, set when the scene starts.
+class BestScoreText : public ComponentBase<BestScoreText> {
+ public:
+  Text* text = nullptr;
+  void Start() override;
+};
+
+}  // namespace tw::scenes
