@@ -25,8 +25,9 @@ class ScriptOutput {
 class ScriptAudio : public AudioOut {
  public:
   explicit ScriptAudio(ScriptOutput& out) : out_(out) {}
+  // As on the device: while the sound is switched off, a one-shot is not heard at all.
   void PlayOneShot(const AudioClip& clip, float volume) override {
-    out_.Line("sound " + clip.name + " " + FormatValue(volume));
+    if (!paused_) out_.Line("sound " + clip.name + " " + FormatValue(volume));
   }
   void StartLoop(const void*, const AudioClip&, float) override {}
   void StopLoop(const void*) override {}

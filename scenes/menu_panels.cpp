@@ -55,6 +55,10 @@ void BuildSettingsPanel(Engine& e, GameObject* layer, mechanics* controller) {
   auto& sound = e.CreateObject("SoundToggle", p).AddComponent<Toggle>();
   sound.rect = rows[1];
   sound.label = "SOUND";
+  // The switch is new in every scene; what it shows is the sound's state, which only the
+  // audio system's pause flag holds.
+  AudioOut* audio = e.services().audio;
+  sound.isOn = !(audio && audio->paused());
   sound.onValueChanged = [controller](bool on) { controller->ToggleSound(on); };
   Text& music = AddText(e, p, "VolumeLabel", "MUSIC", rows[2], 48);
   music.centered = false;

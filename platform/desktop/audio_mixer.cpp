@@ -240,13 +240,15 @@ int AudioMixer::Play(const std::string& name, float volume, bool loop) {
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0) return -1;  // every channel busy: this sound is dropped
   Mix_Volume(channel, ToMixVolume(volume));
-  if (paused_) Mix_Pause(channel);  // it sounds when the game resumes
+  if (paused_) Mix_Pause(channel);  // a loop started now sounds from its start on resume
   return channel;
 }
 
+// While paused nothing is heard: a one-shot asked for then is dropped, not held for the resume
+// (held, they would all sound at once, and fill every channel).
 void AudioMixer::PlayOneShot(const AudioClip& clip, float volume) {
   ++oneShotsPlayed_;
-  if (hasDevice_) Play(clip.name, volume, false);
+  if (hasDevice_ && !paused_) Play(clip.name, volume, false);
 }
 
 void AudioMixer::StartLoop(const void* id, const AudioClip& clip, float volume) {

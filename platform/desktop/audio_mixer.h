@@ -40,7 +40,7 @@ class AudioMixer : public AudioOut {
   bool IsLooping(const void* id) const { return loops_.count(id) > 0; }
   // Channels sounding now (0 when silent); paused channels count.
   int playingChannels() const;
-  int oneShotsPlayed() const { return oneShotsPlayed_; }
+  int oneShotsPlayed() const { return oneShotsPlayed_; }  // asked for, dropped ones included
 
  private:
   Mix_Chunk* Chunk(const std::string& name);

@@ -122,17 +122,26 @@ TEST_F(MixerTest, OneShotsAndLoopsPlayOnChannels) {
   mixer_.StopLoop(&music);
 }
 
-TEST_F(MixerTest, PauseHoldsEveryChannel) {
-  int music = 0;
+// While paused nothing is heard: one-shots asked for then are dropped (held, they would sound
+// all at once on resume and fill every channel); loops hold where they are and go on.
+TEST_F(MixerTest, PauseDropsNewOneShotsAndHoldsLoops) {
+  int music = 0, boost = 0;
   mixer_.StartLoop(&music, {"music"}, 0.5f);
   mixer_.SetPaused(true);
   EXPECT_TRUE(mixer_.paused());
-  mixer_.PlayOneShot({"coin"}, 1.0f);  // held too, until the game resumes
-  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1));
+  for (int i = 0; i < 40; ++i) mixer_.PlayOneShot({"coin"}, 1.0f);
+  EXPECT_EQ(Mix_Playing(-1), 1) << "one-shots took channels while paused";
+  mixer_.StartLoop(&boost, {"boost"}, 1.0f);  // a loop started while paused waits for the resume
+  EXPECT_TRUE(mixer_.IsLooping(&boost));
+  EXPECT_EQ(Mix_Paused(-1), 2);
   mixer_.SetPaused(false);
   EXPECT_FALSE(mixer_.paused());
   EXPECT_EQ(Mix_Paused(-1), 0);
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  mixer_.PlayOneShot({"coin"}, 1.0f);
+  EXPECT_EQ(Mix_Playing(-1), 3);
   mixer_.StopLoop(&music);
+  mixer_.StopLoop(&boost);
 }
 
 TEST(SilentMixerTest, WorksWithoutADevice) {

@@ -9,6 +9,7 @@
 #include "run/game_names.h"
 #include "run/pref_keys.h"
 #include "scenes/scenes.h"
+#include "tests/run/run_test_support.h"
 
 namespace tw {
 namespace {
@@ -16,9 +17,9 @@ namespace {
 class GameSceneTest : public ::testing::Test {
  protected:
   GameSceneTest() { scenes::RegisterScenes(engine, tiles); }
-  void Load() {
+  void Load(const char* scene = names::kGameScene) {
     engine.Seed(1);
-    engine.LoadSceneNow(names::kGameScene);
+    engine.LoadSceneNow(scene);
     engine.Frame(0.01f);
   }
   template <class T>
@@ -34,7 +35,8 @@ class GameSceneTest : public ::testing::Test {
 
   content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
   MemoryPrefStore prefs;
-  Services services{};
+  testing::RecordingAudio audio;
+  Services services{&audio, nullptr};
   Engine engine{prefs, services};
 };
 
@@ -56,6 +58,25 @@ TEST_F(GameSceneTest, TheUpgradeRingShowsTheStoredDurationsFromTheStart) {
     EXPECT_FLOAT_EQ(Find<Image>("UpgradeProgress").fillAmount,
                     (c.magnet + c.boost + c.multiplier) / maxima);
   }
+}
+
+// Every scene builds its own sound switch; it shows the sound as the audio system has it, so
+// the first tap after a scene change always does what it shows.
+TEST_F(GameSceneTest, TheSoundSwitchShowsTheSoundAcrossSceneChanges) {
+  Load(names::kMainMenuScene);
+  Toggle* menuSwitch = &Find<Toggle>("SoundToggle");
+  EXPECT_TRUE(menuSwitch->isOn);
+  menuSwitch->SetFromInput(false);
+  ASSERT_TRUE(audio.paused());
+
+  Load(names::kGameScene);
+  Toggle& runSwitch = Find<Toggle>("SoundToggle");
+  EXPECT_FALSE(runSwitch.isOn) << "muted, but the run's switch shows ON";
+  runSwitch.SetFromInput(true);
+  EXPECT_FALSE(audio.paused()) << "the first tap did not unmute";
+
+  Load(names::kMainMenuScene);
+  EXPECT_TRUE(Find<Toggle>("SoundToggle").isOn);
 }
 
 }  // namespace
