@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/window.h"
@@ -147,7 +149,9 @@ void BM_GameSceneFrame(benchmark::State& state) {
   tw::GameObject* ball = engine.FindAny(tw::names::kBallObject);
   auto* body = ball->GetComponent<tw::RigidBody>();
   long long frame = 0;
+  std::vector<double> millis;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     body->SetTrigger(true);
     body->useGravity = false;
     tw::Vec3 at = ball->position();
@@ -156,7 +160,13 @@ void BM_GameSceneFrame(benchmark::State& state) {
     engine.Frame(0.01f);
     window->Draw(engine);
     glFinish();
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
+  // The budget is per frame: the slow frames matter as much as the typical one.
+  state.counters["median_ms"] = tw::bench::Percentile(millis, 0.5);
+  state.counters["p99_ms"] = tw::bench::Percentile(millis, 0.99);
   state.counters["draw_calls"] = window->lastDrawCalls();
   state.counters["objects"] = static_cast<double>(engine.objectCount());
 }
