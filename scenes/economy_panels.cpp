@@ -46,8 +46,8 @@ struct WorldStyle {
 const std::array<WorldStyle, 4> kRoadStyles = {{
     {"BLACK", {0.13f, 0.13f, 0.15f, 1}, {}},
     {"WHITE", {0.90f, 0.91f, 0.93f, 1}, {}},
-    {"BLUE", {0.18f, 0.36f, 0.86f, 1}, {}},
-    {"RED", {0.62f, 0.10f, 0.14f, 1}, {}},
+    {"BLUE", {0.08f, 0.14f, 0.45f, 1}, {}},  // deep, so that bright obstacles stand out on it
+    {"RED", {0.40f, 0.04f, 0.07f, 1}, {}},
 }};
 const std::array<WorldStyle, 4> kSkyStyles = {{
     {"BLUE", {0.53f, 0.78f, 0.96f, 1}, {0.25f, 0.45f, 0.85f, 1}},

@@ -13,17 +13,26 @@
 #include "scenes/layout.h"
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
+#include "scenes/run_effects.h"
 #include "scenes/scenes.h"
 #include "scenes/services_panels.h"
 #include "scenes/tile_templates.h"
 #include "scenes/ui.h"
+#include "scenes/world_look.h"
 
 namespace tw::scenes {
 
 namespace {
 
 constexpr Vec3 kBallStart{0, content::kBallRadius, 10};
-constexpr Vec3 kCameraOffset{0, 5.5f, -9};
+// High behind the ball and looking down the road: the whole road width at the ball with a margin
+// at both ends of the steering range, the ball in the lower third, and the road to the horizon
+// (the top speed's 1.5 seconds of track, 180 units, sit well below the score).
+constexpr Vec3 kCameraOffset{0, 13.5f, -16};
+constexpr float kCameraPitch = 24, kCameraFieldOfView = 60;
+// The track is laid at least 225 units ahead of the ball: the fog is total a little before
+// that, so the road's end is never seen, and thin at 180 units ahead.
+constexpr float kFogStart = 165, kFogEnd = 232;
 constexpr Rect kPowerUpBarsArea{290, 200, 500, 170};
 constexpr Color kMagnetColor{0.95f, 0.45f, 0.95f, 1};
 constexpr Color kMultiplierColor{0.98f, 0.85f, 0.10f, 1};
@@ -35,8 +44,11 @@ void BuildWorld(Engine& e, GameObjects& g) {
   g.sky = &sky;
 
   GameObject& camera = e.CreateObject("Main Camera");
-  // Looking down steeply enough that the ball sits in the lower third of the screen.
-  camera.AddComponent<Camera>().pitchDegrees = 27;
+  auto& lens = camera.AddComponent<Camera>();
+  lens.pitchDegrees = kCameraPitch;
+  lens.fieldOfView = kCameraFieldOfView;
+  lens.fogStart = kFogStart;
+  lens.fogEnd = kFogEnd;
   camera.SetPosition(kBallStart + kCameraOffset);
 
   // The start piece: plain road from behind the ball to where the first tile is laid.
@@ -47,6 +59,11 @@ void BuildWorld(Engine& e, GameObjects& g) {
   startMesh.material = g.palette.startRoad;
   startMesh.size = {content::kRoadHalfWidth * 2, 1, 110};
   g.startRoad = &start;
+  startMesh.surface = SurfaceStyle::Road;
+  auto& tint = start.AddComponent<HazardTint>();
+  tint.road = &start;
+  tint.obstacle = g.palette.obstacle;
+  tint.gate = g.palette.gate;
 
   // The best-score marker: a glassy arch across the road, moved to the best score's distance.
   GameObject& glass = e.CreateObject("BestScoreMarker");
@@ -69,6 +86,14 @@ void BuildBall(Engine& e, GameObjects& g) {
   mesh.material = g.palette.ball;
   mesh.size = {1, 1, 1};
   g.ball = &ball;
+
+  GameObject& shadow = e.CreateObject("BallShadow");
+  auto& spot = shadow.AddComponent<MeshRenderer>();
+  spot.mesh = MeshKind::Plane;
+  spot.surface = SurfaceStyle::SoftSpot;
+  spot.material = g.palette.shadow;
+  spot.size = {1.7f, 1, 1.7f};
+  shadow.AddComponent<GroundShadow>().ball = &ball;
 
   GameObject& trail = e.CreateObject("Trail");
   trail.AddComponent<TrailRenderer>();

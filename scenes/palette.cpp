@@ -15,7 +15,8 @@ MaterialPtr Make(const std::string& name, Color color, bool lit = true) {
 Palette MakePalette() {
   Palette p;
   p.ball = Make("ball", {0.95f, 0.95f, 0.98f, 1});
-  p.road = Make("road", {0.16f, 0.62f, 0.86f, 1});
+  // The white road of the shop: the one a new player's first run shows, as every later run does.
+  p.road = Make("road", {0.90f, 0.91f, 0.93f, 1});
   p.startRoad = p.road;
   p.obstacle = Make("obstacle", {0.93f, 0.27f, 0.30f, 1});
   p.gate = Make("gate", {0.98f, 0.55f, 0.15f, 1});
@@ -24,6 +25,7 @@ Palette MakePalette() {
   p.multiplier = Make("multiplier", {0.98f, 0.85f, 0.10f, 1});
   p.boost = Make("boost", {0.35f, 0.95f, 0.35f, 1});
   p.glass = Make("best score", {1, 1, 1, 0.35f}, false);
+  p.shadow = Make("shadow", {0, 0, 0.05f, 0.5f}, false);
   p.sky = Make("sky", {0.53f, 0.78f, 0.96f, 1}, false);
   p.sky->isGradient = true;
   p.sky->gradientTop = {0.25f, 0.45f, 0.85f, 1};

@@ -10,7 +10,8 @@ namespace {
 Vec3 ToVec(const content::Vec3f& v) { return {v.x, v.y, v.z}; }
 
 GameObject& AddBox(Engine& e, GameObject& parent, const std::string& name, const content::Box& box,
-                   const MaterialPtr& material, const std::string& tag) {
+                   const MaterialPtr& material, const std::string& tag,
+                   SurfaceStyle surface = SurfaceStyle::Edged) {
   GameObject& o = e.CreateTemplate(name, &parent);
   o.tag = tag;
   o.transform.localPosition = ToVec(box.center);
@@ -20,6 +21,7 @@ GameObject& AddBox(Engine& e, GameObject& parent, const std::string& name, const
   mesh.mesh = MeshKind::Box;
   mesh.material = material;
   mesh.size = ToVec(box.size);
+  mesh.surface = surface;
   return o;
 }
 
@@ -107,7 +109,7 @@ std::vector<GameObject*> BuildTileTemplates(Engine& e, const content::TileSet& t
     const content::TileLayout& layout = tiles.layouts[i];
     GameObject& tile =
         e.CreateTemplate(names::kTileNamePrefix + std::to_string(i) + " " + layout.name);
-    AddBox(e, tile, names::kRoadSurfaceObject, layout.road, palette.road, "");
+    AddBox(e, tile, names::kRoadSurfaceObject, layout.road, palette.road, "", SurfaceStyle::Road);
     for (size_t k = 0; k < layout.obstacles.size(); ++k)
       AddBox(e, tile, "Obstacle " + std::to_string(k), layout.obstacles[k], palette.obstacle,
              names::kEnemyTag);

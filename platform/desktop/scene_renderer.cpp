@@ -6,6 +6,7 @@
 
 #include "platform/desktop/meshes.h"
 #include "platform/desktop/shaders.h"
+#include "platform/engine/lighting.h"
 #include "platform/engine/render.h"
 
 namespace tw::desktop {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr Color kDefaultSky{0.45f, 0.70f, 0.95f, 1};
 constexpr float kNearPlane = 0.1f, kFarPlane = 400.0f;
-constexpr float kFogStart = 90.0f, kFogEnd = 260.0f;
+constexpr float kDesignAspect = 9.0f / 16.0f;
 constexpr float kSpinDegreesPerSecond = 120.0f;
 // A jump longer than this between two frames is a teleport (a restart), not motion to trail.
 constexpr float kTrailTeleportDistance = 15.0f;
@@ -63,6 +64,16 @@ Vec3 CameraView::Forward() const {
   return {0, -std::sin(p), std::cos(p)};
 }
 
+float CameraView::VerticalFieldOfView(float aspect) const {
+  if (aspect >= kDesignAspect || aspect <= 0) return fieldOfView;
+  float halfTan = std::tan(Radians(fieldOfView) / 2) * kDesignAspect / aspect;
+  return 2 * std::atan(halfTan) * 180 / kPi;
+}
+
+float CameraView::HorizonHeight(float aspect) const {
+  return std::tan(Radians(pitchDegrees)) / std::tan(Radians(VerticalFieldOfView(aspect)) / 2);
+}
+
 // The world has x to the right, y up and z ahead; OpenGL's eye looks down its -z.
 Mat4 CameraView::ViewProjection(float aspect) const {
   Vec3 rows[3] = {Right(), Up(), Forward() * -1.0f};
@@ -73,15 +84,18 @@ Mat4 CameraView::ViewProjection(float aspect) const {
     view.at(r, 2) = rows[r].z;
     view.at(r, 3) = -(rows[r].x * position.x + rows[r].y * position.y + rows[r].z * position.z);
   }
-  return Perspective(fieldOfView, aspect, kNearPlane, kFarPlane) * view;
+  return Perspective(VerticalFieldOfView(aspect), aspect, kNearPlane, kFarPlane) * view;
 }
 
 CameraView FindCameraView(const Engine& engine) {
   CameraView view;
   if (const Camera* camera = engine.FindObjectOfType<Camera>()) {
-    view.position = camera->gameObject->position();
+    view.position = camera->gameObject->position() + camera->shakeOffset;
     view.pitchDegrees = camera->pitchDegrees;
-    view.fieldOfView = camera->fieldOfView;
+    view.fieldOfView = camera->fieldOfView + camera->extraFieldOfView;
+    view.fogStart = camera->fogStart;
+    view.fogEnd = camera->fogEnd;
+    view.flash = camera->flash;
   }
   return view;
 }
@@ -120,7 +134,7 @@ bool SceneRenderer::Init(std::string* error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
                  data.indices.data(), GL_STATIC_DRAW);
     mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-    // Instance attributes: model matrix columns (2..5), colour (6), lit flag (7).
+    // Instance attributes: model matrix columns (2..5), colour (6), lit flag and style (7).
     for (GLuint a = 2; a <= 7; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -157,11 +171,11 @@ SceneRenderer::~SceneRenderer() {
 int SceneRenderer::Draw(const Engine& engine, int width, int height) {
   glViewport(0, 0, width, height);
   glDisable(GL_CULL_FACE);  // the world is left-handed: winding flips in the view
-  Color horizon;
-  int calls = DrawSky(engine, &horizon);
-
   CameraView camera = FindCameraView(engine);
   float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  Color horizon;
+  int calls = DrawSky(engine, camera, aspect, &horizon);
+
   CollectInstances(engine);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -176,14 +190,28 @@ int SceneRenderer::Draw(const Engine& engine, int width, int height) {
   glDepthMask(GL_FALSE);
   calls += DrawColorVertices(camera.ViewProjection(aspect), GL_TRIANGLES);
   glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
+  calls += DrawFlash(camera.flash);
+  glDisable(GL_BLEND);
   return calls;
 }
 
-// A flat sky is a clear; a gradient is a full-screen quad from the horizon colour at the bottom
-// to the top colour. `horizon` receives the colour distant objects fade into.
-int SceneRenderer::DrawSky(const Engine& engine, Color* horizon) {
+// A colour laid over the whole world at its alpha; the UI is drawn over it afterwards.
+int SceneRenderer::DrawFlash(const Color& flash) {
+  if (flash.a <= 0) return 0;
+  ColorVertex corners[4] = {{{-1, -1, 0}, {flash.r, flash.g, flash.b, flash.a}},
+                            {{1, -1, 0}, {flash.r, flash.g, flash.b, flash.a}},
+                            {{1, 1, 0}, {flash.r, flash.g, flash.b, flash.a}},
+                            {{-1, 1, 0}, {flash.r, flash.g, flash.b, flash.a}}};
+  colorVertices_ = {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
+  return DrawColorVertices(Mat4::Identity(), GL_TRIANGLES);
+}
+
+// The sky is the horizon colour up to the horizon, then a gradient to the top colour at the top
+// of the screen. `horizon` receives the colour that distant objects fade into, so the far road
+// melts into the sky right where they meet.
+int SceneRenderer::DrawSky(const Engine& engine, const CameraView& camera, float aspect,
+                           Color* horizon) {
   const SkyBox* sky = engine.FindObjectOfType<SkyBox>();
   const Material* material = sky && sky->material ? sky->material.get() : nullptr;
   Color bottom = material ? material->color : kDefaultSky;
@@ -193,11 +221,16 @@ int SceneRenderer::DrawSky(const Engine& engine, Color* horizon) {
   if (!material || !material->isGradient) return 0;
 
   const Color& top = material->gradientTop;
-  auto vertex = [](float x, float y, const Color& c) {
-    return ColorVertex{{x, y, 0}, {c.r, c.g, c.b, 1}};
+  float from = std::clamp(camera.HorizonHeight(aspect), -1.0f, 1.0f);
+  if (from >= 1) return 0;
+  auto vertex = [&](float x, float y) {
+    float t = std::clamp((y - from) / (1 - from), 0.0f, 1.0f);
+    return ColorVertex{{x, y, 0},
+                       {bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
+                        bottom.b + (top.b - bottom.b) * t, 1}};
   };
-  colorVertices_ = {vertex(-1, -1, bottom), vertex(1, -1, bottom), vertex(1, 1, top),
-                    vertex(-1, -1, bottom), vertex(1, 1, top),     vertex(-1, 1, top)};
+  colorVertices_ = {vertex(-1, from), vertex(1, from), vertex(1, 1),
+                    vertex(-1, from), vertex(1, 1),    vertex(-1, 1)};
   return DrawColorVertices(Mat4::Identity(), GL_TRIANGLES);
 }
 
@@ -220,7 +253,8 @@ void SceneRenderer::CollectInstances(const Engine& engine) {
       instance.color[1] = color.g;
       instance.color[2] = color.b;
       instance.color[3] = color.a;
-      instance.lit = lit ? 1.0f : 0.0f;
+      instance.style[0] = lit ? 1.0f : 0.0f;
+      instance.style[1] = static_cast<float>(renderer->surface);
       int kind = static_cast<int>(renderer->mesh);
       (color.a < 1 ? transparent_ : opaque_)[kind].push_back(instance);
     }
@@ -239,12 +273,13 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
   Mat4 viewProjection = camera.ViewProjection(aspect);
   glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProjection"), 1, GL_FALSE,
                      viewProjection.m.data());
-  Vec3 light = Vec3{0.35f, 1.0f, -0.45f} * (1.0f / Vec3{0.35f, 1.0f, -0.45f}.Length());
-  glUniform3f(glGetUniformLocation(meshProgram_, "uLightDirection"), light.x, light.y, light.z);
+  glUniform3f(glGetUniformLocation(meshProgram_, "uSunDirection"), kSunDirection.x, kSunDirection.y,
+              kSunDirection.z);
+  glUniform1f(glGetUniformLocation(meshProgram_, "uAmbient"), kAmbientLight);
   glUniform3f(glGetUniformLocation(meshProgram_, "uCameraPosition"), camera.position.x,
               camera.position.y, camera.position.z);
   glUniform3f(glGetUniformLocation(meshProgram_, "uFogColor"), fog.r, fog.g, fog.b);
-  glUniform2f(glGetUniformLocation(meshProgram_, "uFogRange"), kFogStart, kFogEnd);
+  glUniform2f(glGetUniformLocation(meshProgram_, "uFogRange"), camera.fogStart, camera.fogEnd);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, all.size() * sizeof(Instance), all.data(), GL_STREAM_DRAW);
@@ -264,8 +299,8 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
         6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
         reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, color)));
     glVertexAttribPointer(
-        7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
-        reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, lit)));
+        7, 2, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, style)));
     glDrawElementsInstanced(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
     first += count;

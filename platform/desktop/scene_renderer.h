@@ -19,11 +19,18 @@ struct CameraView {
   Vec3 position{0, 3, -6};
   float pitchDegrees = 20;
   float fieldOfView = 60;
+  float fogStart = 90, fogEnd = 260;
+  Color flash{1, 1, 1, 0};
 
   Vec3 Right() const { return {1, 0, 0}; }
   Vec3 Up() const;
   Vec3 Forward() const;
+  // The field of view is meant for a 9:16 portrait screen; a narrower one widens it so that
+  // the sides (the road's edges) stay in the picture.
+  float VerticalFieldOfView(float aspect) const;
   Mat4 ViewProjection(float aspect) const;
+  // Where the horizon lies on the screen, from -1 (bottom) to 1 (top); outside when not seen.
+  float HorizonHeight(float aspect) const;
 };
 
 CameraView FindCameraView(const Engine& engine);
@@ -43,7 +50,7 @@ class SceneRenderer {
   struct Instance {
     float model[16];
     float color[4];
-    float lit;
+    float style[2];  // lit flag, surface style
   };
   struct ColorVertex {
     float position[3];
@@ -61,7 +68,8 @@ class SceneRenderer {
 
   SceneRenderer() = default;
   bool Init(std::string* error);
-  int DrawSky(const Engine& engine, Color* horizon);
+  int DrawSky(const Engine& engine, const CameraView& camera, float aspect, Color* horizon);
+  int DrawFlash(const Color& flash);
   void CollectInstances(const Engine& engine);
   int DrawInstances(const CameraView& camera, float aspect, const Color& fog);
   void AddTrails(const Engine& engine);

@@ -9,7 +9,8 @@ namespace tw::desktop {
 
 enum class GlslDialect { Desktop330, Es300 };
 
-// Lit or flat meshes drawn instanced: one model matrix, colour and lit flag per instance.
+// Meshes drawn instanced: one model matrix, colour, lit flag and surface style per instance,
+// shaded by the sun and faded into the fog per pixel.
 std::string MeshVertexShader(GlslDialect dialect);
 std::string MeshFragmentShader(GlslDialect dialect);
 // Vertices that carry their own colour: the sky gradient, trails, particles.

@@ -9,6 +9,15 @@ namespace tw {
 
 enum class MeshKind { Sphere, Box, Plane, Diamond };
 
+// How a mesh's surface is painted over its material's colour.
+enum class SurfaceStyle {
+  Plain,
+  Road,      // edge lines and dashed lane marks on the top face, fixed to the world so they scroll
+  Edged,     // a lighter rim along every edge of a box, so its shape reads on any road
+  SoftSpot,  // a Plane drawn as a round spot that fades out towards its rim (a shadow)
+  Ring,      // a Plane drawn as a thin round band (the grace period's ring)
+};
+
 // A shared surface description; copies of templates share their materials.
 struct Material {
   std::string name;
@@ -25,12 +34,20 @@ class MeshRenderer : public ComponentBase<MeshRenderer> {
   MaterialPtr material;
   Vec3 size{1, 1, 1};  // drawn size in world units
   bool spin = false;   // spins about the vertical axis (diamonds, pickups)
+  SurfaceStyle surface = SurfaceStyle::Plain;
 };
 
 class Camera : public ComponentBase<Camera> {
  public:
-  float fieldOfView = 60;
+  float fieldOfView = 60;   // vertical, in degrees, for a 9:16 portrait screen or wider
   float pitchDegrees = 20;  // looking down at the road
+  // Distances from the camera where the fog starts and where it hides everything in the sky's
+  // horizon colour.
+  float fogStart = 90, fogEnd = 260;
+  // Effects on the picture only; the object's position stays where the game puts it.
+  Vec3 shakeOffset;            // moves the viewpoint (a crash's shake)
+  float extraFieldOfView = 0;  // widens the view (the boost)
+  Color flash{1, 1, 1, 0};     // laid over the world at its alpha (a crash's flash)
 };
 
 // The sky of the scene.

@@ -5,7 +5,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "content/tile_layout.h"
 #include "platform/engine/sqlite_prefs.h"
 #include "run/pref_keys.h"
 #include "scenes/economy_panels.h"
@@ -176,6 +179,132 @@ TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose)
        at = out.find("PlayerMovement.TakeCTRL = ", at + 1))
     hint.push_back(out.substr(at + 26, out.find('\n', at) - at - 26));
   EXPECT_EQ(hint, (std::vector<std::string>{"shown", "hidden"})) << out;
+}
+
+// The ball's pixels: shades of its colour as the sun lights the sphere.
+bool IsBallPixel(const std::array<int, 3>& p, const Color& ball) {
+  const float c[3] = {ball.r, ball.g, ball.b};
+  float along = 0, norm = 0;
+  for (int i = 0; i < 3; ++i) {
+    along += p[i] / 255.0f * c[i];
+    norm += c[i] * c[i];
+  }
+  float shade = along / norm;
+  if (shade < 0.6f || shade > 1.05f) return false;
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(p[i] / 255.0f - shade * c[i]) > 0.06f) return false;
+  return true;
+}
+
+struct Box2 {
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1, pixels = 0;
+};
+
+// The bounds of the largest patch of ball pixels, so that the odd pixel of its trail or of a
+// pickup in a like colour does not count.
+Box2 FindBall(const Picture& pic, const Color& ball) {
+  std::vector<char> seen(static_cast<size_t>(pic.width * pic.height), 0);
+  Box2 best;
+  for (int start = 0; start < pic.width * pic.height; ++start) {
+    if (seen[start] || !IsBallPixel(pic.At(start % pic.width, start / pic.width), ball)) continue;
+    Box2 patch;
+    std::vector<int> open{start};
+    seen[start] = 1;
+    while (!open.empty()) {
+      int at = open.back();
+      open.pop_back();
+      int x = at % pic.width, y = at / pic.width;
+      patch.x0 = std::min(patch.x0, x);
+      patch.x1 = std::max(patch.x1, x);
+      patch.y0 = std::min(patch.y0, y);
+      patch.y1 = std::max(patch.y1, y);
+      ++patch.pixels;
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= pic.width || n[1] >= pic.height) continue;
+        int i = n[1] * pic.width + n[0];
+        if (!seen[i] && IsBallPixel(pic.At(n[0], n[1]), ball)) {
+          seen[i] = 1;
+          open.push_back(i);
+        }
+      }
+    }
+    if (patch.pixels > best.pixels) best = patch;
+  }
+  return best;
+}
+
+// Down the middle of the picture from under the score: the sky's horizon colour, then the far
+// road coming out of the fog a little more with every row, never with a sudden edge where the
+// road would end. Each row counts its pixel nearest the sky's colour, so that an obstacle or a
+// diamond standing in front of the road does not count as its end.
+void ExpectRoadFadesIntoTheSky(const Picture& pic, const Color& horizon) {
+  auto difference = [&](int y) {
+    int nearest = 255;
+    for (int x = pic.width / 2 - 18; x <= pic.width / 2 + 18; ++x)
+      nearest = std::min(nearest, Distance(pic.At(x, y), horizon));
+    return nearest;
+  };
+  int y = pic.height / 8;
+  while (y < pic.height / 2 && difference(y) > 3) ++y;
+  ASSERT_LT(y, pic.height / 2) << "no sky of the horizon's colour where the road ends";
+  // Up to where the road shows a quarter of its own colour; nearer, things stand clear of the fog.
+  int last = difference(y);
+  for (++y; y < pic.height * 2 / 3 && last < 25; ++y) {
+    int now = difference(y);
+    EXPECT_LE(now - last, 12) << "the road ends before the fog hides it, at row " << y;
+    last = now;
+  }
+  EXPECT_GE(last, 25) << "no road below the fog";
+}
+
+// The camera frames the whole steering range: at both ends of the slider, at the start's 37
+// units a second and at the boost's 120, the whole ball is in the picture with room to spare,
+// in the lower third. And the road runs on until the fog has swallowed it: no end is seen.
+TEST_F(GameWindowTest, BallStaysInThePictureAtBothEndsOfTheSliderAtEitherSpeed) {
+  fs::path script = dir_ / "framing.tw";
+  std::ofstream out(script);
+  out << "pref set firstplay int 1\npref set mat int 5\npref set rmat int 2\n"
+         "pref set bgmat int 1\nload \"Game\"\nframes 20\n";
+  auto shot = [&](const std::string& name, float x) {
+    out << "steer " << x << "\nframes 3\nscreenshot \"" << (dir_ / (name + ".png")).string()
+        << "\"\n";
+  };
+  shot("slow-left", content::kSteerMin);
+  shot("slow-right", content::kSteerMax);
+  out << "get PlayerMovement.Speed\ncall PowerUpManager.ActivateBoost\nframes 30\n";
+  shot("fast-left", content::kSteerMin);
+  shot("fast-right", content::kSteerMax);
+  out << "get PlayerMovement.Speed\n";
+  out.close();
+  int status = 0;
+  std::string printed =
+      RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
+                     (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
+                 &status);
+  ASSERT_EQ(status, 0) << printed;
+  EXPECT_NE(printed.find("PlayerMovement.Speed = 37"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("PlayerMovement.Speed = 120"), std::string::npos) << printed;
+
+  scenes::ShopLooks looks = scenes::MakeShopLooks();
+  const Color ball = looks.balls[4]->color;
+  for (const char* name : {"slow-left", "slow-right", "fast-left", "fast-right"}) {
+    SCOPED_TRACE(name);
+    Picture pic = Load(dir_ / (std::string(name) + ".png"));
+    ASSERT_EQ(pic.width, 540);
+    Box2 b = FindBall(pic, ball);
+    ASSERT_GT(b.pixels, 300) << "no ball in the picture";
+    int width = b.x1 - b.x0 + 1, height = b.y1 - b.y0 + 1;
+    EXPECT_GE(width, height * 8 / 10) << "the ball is cut at the side";
+    const int margin = pic.width / 20;
+    EXPECT_GE(b.x0, margin);
+    EXPECT_LE(b.x1, pic.width - 1 - margin);
+    bool left = std::string(name).find("left") != std::string::npos;
+    EXPECT_TRUE(left ? b.x1 < pic.width / 2 : b.x0 > pic.width / 2) << b.x0 << ".." << b.x1;
+    EXPECT_GT((b.y0 + b.y1) / 2, pic.height * 2 / 3) << "the ball is above the lower third";
+
+    if (std::string(name).find("slow") == 0) ExpectRoadFadesIntoTheSky(pic, looks.skies[0]->color);
+  }
 }
 
 }  // namespace

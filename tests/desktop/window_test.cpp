@@ -19,6 +19,7 @@
 #include "platform/desktop/gl.h"
 #include "platform/desktop/shaders.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/lighting.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/engine/render.h"
 #include "platform/engine/widgets.h"
@@ -233,6 +234,12 @@ TEST_F(WindowTest, LitMeshesAreShadedAndFlatOnesAreNot) {
   int shaded = f.Count([&](Color c) { return !Near(c, grey) && !Near(c, kSky) && c.r < grey.r; });
   EXPECT_GT(flat, 500);
   EXPECT_GT(shaded, 500);
+  // Each lit face is shaded as the game's lighting says, which the scenes choose colours by.
+  for (Vec3 face : {Vec3{0, 0, -1}, Vec3{0, 1, 0}}) {
+    Color expected = Shaded(grey, SunlightOn(face));
+    EXPECT_GT(f.Count([&](Color c) { return Near(c, expected); }), 100)
+        << "no face in " << Describe(expected);
+  }
 }
 
 struct ButtonLook {
@@ -270,17 +277,23 @@ INSTANTIATE_TEST_SUITE_P(States, ButtonLookTest,
                                            ButtonLook{"Hidden", true, true, std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The sky's gradient starts at the horizon, where the fog's colour meets it; below the horizon
+// (beside and under the road) there is only the horizon colour.
 TEST_F(WindowTest, GradientSkyRunsFromHorizonColourToTopColour) {
   Color top{0.9f, 0.8f, 0.1f, 1};
   auto& sky = AddSky(kSky);
   auto& material = *sky.GetComponent<SkyBox>()->material;
   material.isGradient = true;
   material.gradientTop = top;
+  AddCamera().GetComponent<Camera>()->pitchDegrees = 0;  // the horizon across the middle
   Frame f = DrawAndCapture();
   EXPECT_TRUE(Near(f.At(0.5f, 0.0f), top, 0.01f)) << Describe(f.At(0.5f, 0.0f));
-  EXPECT_TRUE(Near(f.At(0.5f, 1.0f), kSky, 0.01f)) << Describe(f.At(0.5f, 1.0f));
-  EXPECT_TRUE(Near(f.At(0.5f, 0.5f),
-                   {(top.r + kSky.r) / 2, (top.g + kSky.g) / 2, (top.b + kSky.b) / 2, 1}, 0.02f));
+  EXPECT_TRUE(Near(f.At(0.5f, 0.25f),
+                   {(top.r + kSky.r) / 2, (top.g + kSky.g) / 2, (top.b + kSky.b) / 2, 1}, 0.02f))
+      << Describe(f.At(0.5f, 0.25f));
+  for (float below : {0.52f, 0.75f, 1.0f})
+    EXPECT_TRUE(Near(f.At(0.5f, below), kSky, 0.01f))
+        << below << " " << Describe(f.At(0.5f, below));
 }
 
 TEST_F(WindowTest, TextOutlineDrawsADarkEdge) {
@@ -326,6 +339,33 @@ INSTANTIATE_TEST_SUITE_P(
                       RadialCase{"FullTopLeft", 1.0f, 0.3f, 0.3f, true},
                       RadialCase{"EmptyTopRight", 0.0f, 0.7f, 0.3f, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A road's marks belong to the world: moving the camera half a dash along shifts them on the
+// screen, moving it a whole number of repeats shows the same picture again.
+TEST_F(WindowTest, RoadMarksStayOnTheRoadAsTheCameraMoves) {
+  AddSky(kSky);
+  GameObject& camera = AddCamera();
+  GameObject& road =
+      AddMesh("Road", MeshKind::Box, {0, -0.5f, 100}, {10, 1, 260}, MakeMaterial(kRoad, true));
+  road.GetComponent<MeshRenderer>()->surface = SurfaceStyle::Road;
+  auto frameAt = [&](float z) {
+    camera.transform.localPosition.z = z;
+    return DrawAndCapture();
+  };
+  Frame first = frameAt(-2), halfDash = frameAt(2), threeDashes = frameAt(22);
+  ScreenRect nearRoad{0, first.height * 0.55f, float(first.width), float(first.height)};
+  auto bright = [](Color c) { return c.g > kRoad.g + 0.25f; };  // marks are lighter on this road
+  EXPECT_GT(first.Count(bright, nearRoad), 1000) << "no marks on the road";
+  auto changed = [&](const Frame& other) {
+    int n = 0;
+    for (int y = int(nearRoad.y0); y < first.height; ++y)
+      for (int x = 0; x < first.width; ++x)
+        if (!Near(first.Pixel(x, y), other.Pixel(x, y), 4 / 255.0f)) ++n;
+    return n;
+  };
+  EXPECT_GT(changed(halfDash), 1000);
+  EXPECT_LT(changed(threeDashes), 50);
+}
 
 TEST_F(WindowTest, ParticleBurstShowsOnlyWhileItLasts) {
   AddSky(kSky);
