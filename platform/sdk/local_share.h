@@ -25,6 +25,17 @@ class ClipboardShareSheet : public ShareSheet {
   ClipboardWriter clipboard_;
 };
 
+// What the player sees after a share: a short note above the screen that the text is on the
+// clipboard, gone after a moment.
+inline constexpr char kCopiedText[] = "Copied to the clipboard";
+inline constexpr double kToastSeconds = 2;
+
+class ShareToast : public ComponentBase<ShareToast> {
+ public:
+  double secondsLeft = kToastSeconds;
+  void Update() override;
+};
+
 // What lands on the clipboard: the text, then the link and the attached file on lines of their own.
 std::string ClipboardText(const ShareRequest& request);
 
