@@ -295,11 +295,7 @@ void BuildUpgradeLine(Engine& e, GameObject* panel, Upgrade& upgrades, const Upg
   auto buyOne = line.buy;
   Button& button = AddButton(
       e, &group, name + "Buy", "+1 SECOND", buy[1], [u, buyOne] { (u->*buyOne)(); }, kGoButton);
-  auto& look = group.AddComponent<AffordableLook>();
-  look.button = &button;
-  look.price = line.cost;
-  look.style = kGoButton;
-  look.shortStyle = kShortButton;
+  ShowAffordability(button, line.cost, kGoButton);
   upgrades.*line.group = &group;
 }
 

@@ -13,6 +13,7 @@
 #include "scenes/layout.h"
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
+#include "scenes/panel_looks.h"
 #include "scenes/run_effects.h"
 #include "scenes/scenes.h"
 #include "scenes/services_panels.h"
@@ -230,9 +231,11 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
   std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 150, 140, 120}, 30);
   AddText(e, p, "ContinueTitle", "CONTINUE?", rows[0], 90);
   Respawn* revive = g.revive;
-  AddButton(
-      e, p, "Continue200", "\u25C6 200", rows[2], [revive] { revive->Cont200(); }, kGoButton)
-      .fontSize = 56;
+  Button& pay = AddButton(
+      e, p, "Continue200", PriceText(Respawn::kPrice), rows[2], [revive] { revive->Cont200(); },
+      kGoButton);
+  pay.fontSize = 56;
+  ShowAffordability(pay, Respawn::kPrice, kGoButton);
   AddButton(e, p, "ContinueAd", "WATCH AD", rows[3], ShowRewardedAd, kAdButton).fontSize = 52;
   AddButton(
       e, p, "NoThanks", "NO THANKS", rows[4].Inset(100, 0), [revive] { revive->Decline(); },

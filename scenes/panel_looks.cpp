@@ -34,6 +34,14 @@ void AffordableLook::Update() {
   if (button) ApplyStyle(*button, prefs().GetInt(keys::kMoney) >= price ? style : shortStyle);
 }
 
+void ShowAffordability(Button& button, int price, const ButtonStyle& style) {
+  auto& look = button.gameObject->AddComponent<AffordableLook>();
+  look.button = &button;
+  look.price = price;
+  look.style = style;
+  look.shortStyle = kShortButton;
+}
+
 void BestScoreText::Start() {
   if (text) text->text = "BEST " + std::to_string(prefs().GetInt(keys::kHighScore));
 }

@@ -48,6 +48,9 @@ class AffordableLook : public ComponentBase<AffordableLook> {
   void Update() override;
 };
 
+// Gives `button` the short look while the balance is below `price`, `style` otherwise.
+void ShowAffordability(Button& button, int price, const ButtonStyle& style);
+
 // "BEST 123" from the store, set when the scene starts.
 class BestScoreText : public ComponentBase<BestScoreText> {
  public:

@@ -17,9 +17,11 @@ endif()
 if(TARGET tw_desktop)
   add_executable(tw_game_window_tests ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layers_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tour_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/share_window_test.cpp)
   target_link_libraries(tw_game_window_tests PRIVATE tw_app GTest::gtest GTest::gtest_main)
-  target_compile_definitions(tw_game_window_tests PRIVATE TW_BINARY="$<TARGET_FILE:tarnwick>")
+  target_compile_definitions(tw_game_window_tests PRIVATE TW_BINARY="$<TARGET_FILE:tarnwick>"
+    TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(tw_game_window_tests tarnwick)
   add_test(NAME game_window_tests
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_game_window_tests>)
