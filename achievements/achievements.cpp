@@ -73,6 +73,12 @@ std::string UnlockedCountText() {
 
 // ---- evaluation ----
 
+void Achievements::Start() {
+  if (popUpForNextScene_.empty()) return;
+  ShowPopUp(popUpForNextScene_);
+  popUpForNextScene_.clear();
+}
+
 void Achievements::Update() {
   Achieve();
   if (GameOverShown()) {
@@ -109,11 +115,18 @@ bool Achievements::Passes(const AchievementRow& row) const {
 }
 
 void Achievements::Unlock(const AchievementRow& row) {
-  if (PopUp) PopUp->SetActive(true);
-  if (AchievementName) AchievementName->text = row.popUpText;
+  if (engine().sceneLoadRequested())
+    popUpForNextScene_ = row.popUpText;
+  else
+    ShowPopUp(row.popUpText);
   prefs().SetInt(row.key, kRewardWaiting);
   prefs().SetInt(keys::kAchieveCount, prefs().GetInt(keys::kAchieveCount) + 1);
   StartRoutine(PendingRewardsWait());
+}
+
+void Achievements::ShowPopUp(const std::string& text) {
+  if (PopUp) PopUp->SetActive(true);
+  if (AchievementName) AchievementName->text = text;
 }
 
 // ---- the list, the statistics and the badge ----

@@ -84,6 +84,7 @@ class Achievements : public ComponentBase<Achievements> {
   GameObject* Panel2 = nullptr;  // the statistics panel
   std::vector<Text*> stat;       // total score (each run adds it twice), runs, diamonds, unlocked
 
+  void Start() override;
   void Update() override;
 
   void Achieve();
@@ -114,6 +115,11 @@ class Achievements : public ComponentBase<Achievements> {
   void Unlock(const AchievementRow& row);
   void CollectReward(AchievementIndex index);
   void ShowCollected(size_t index);
+  void ShowPopUp(const std::string& text);
+
+  // The pop-up of an unlock made in the frame its scene is left (PLAY AGAIN or PLAY that reach
+  // a play count): shown by the scene that follows, since the one left is never drawn again.
+  inline static std::string popUpForNextScene_;
 };
 
 // Sits on the progress bar's fill image.

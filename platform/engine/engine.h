@@ -52,6 +52,8 @@ class Engine {
   // Loads at once, outside a frame (start-up, scripts, tests). Runs early creation.
   void LoadSceneNow(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // A load was requested and takes effect at the end of this frame: the scene is being left.
+  bool sceneLoadRequested() const { return !pendingScene_.empty(); }
   long long sceneLoads() const { return sceneLoads_; }
 
   // ---- the frame ----
