@@ -14,14 +14,14 @@
 
 namespace tw::app {
 
-namespace {
-
 PrefCatalogue StoreCatalogue() {
   PrefCatalogue catalogue;
   for (const auto& [key, type] : keys::Catalogue())
     catalogue[key] = type == keys::KeyType::Int ? PrefType::Int : PrefType::Float;
   return catalogue;
 }
+
+namespace {
 
 // Sends the log to the file and on to a second sink (the script's output) when there is one.
 class LogRoute {

@@ -13,10 +13,14 @@
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/sqlite_prefs.h"
 #include "platform/log.h"
 #include "platform/sdk/app_lifecycle.h"
 
 namespace tw::app {
+
+// The game's keys and their types, as the store on disk checks them.
+PrefCatalogue StoreCatalogue();
 
 // The window as the modes see it; absent in headless runs.
 class WindowFrontEnd {

@@ -1,14 +1,21 @@
 #pragma once
 // What the benchmark programs share: percentiles of per-frame times and the resident memory.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "platform/engine/sqlite_prefs.h"
 #include "platform/services.h"
 #include "run/game_names.h"
 #include "scenes/scenes.h"
@@ -31,18 +38,48 @@ inline long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-// The "Game" scene with the shipped tiles, an in-memory store and no outside services, loaded
-// with the generator seeded so that every benchmark run sees the same road.
-struct GameRig {
-  content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs;
-  Services services{};
-  Engine engine{prefs, services};
+// A folder of its own under the system's temporary folder, removed with everything in it.
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "tw-bench-XXXXXX").string();
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a temporary folder");
+    path = name;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
 
-  GameRig() {
+// Where the rig keeps the game's preferences: in memory, or in the game's SQLite store in a
+// temporary folder, which pays for a real commit in every frame that changes a key.
+enum class RigStore { kMemory, kSqliteFile };
+
+// The "Game" scene with the shipped tiles and no outside services, loaded with the generator
+// seeded so that every benchmark run sees the same road.
+struct GameRig {
+  std::unique_ptr<TempFolder> folder;
+  content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
+  std::unique_ptr<PrefStore> prefs;
+  Services services{};
+  Engine engine;
+
+  explicit GameRig(RigStore store = RigStore::kMemory)
+      : folder(store == RigStore::kSqliteFile ? std::make_unique<TempFolder>() : nullptr),
+        prefs(MakeStore(folder)),
+        engine(*prefs, services) {
     scenes::RegisterScenes(engine, tiles);
     engine.Seed(1);
     engine.LoadSceneNow(names::kGameScene);
+  }
+
+ private:
+  static std::unique_ptr<PrefStore> MakeStore(const std::unique_ptr<TempFolder>& folder) {
+    if (!folder) return std::make_unique<MemoryPrefStore>();
+    return std::make_unique<SqlitePrefStore>(folder->path / "prefs.db", app::StoreCatalogue());
   }
 };
 

@@ -3,8 +3,12 @@
 // trigger with gravity off so it never crashes, and it weaves across the road so that it picks
 // up diamonds and power-ups and smashes through obstacles as a player's run would.
 //
-// Every frame is timed on its own; the counters give the median, the 99th percentile and the
-// slowest frame in microseconds.
+// The store is the game's SQLite file in a temporary folder, so frames that change a key (every
+// diamond does) pay for their commit as the game's do.
+//
+// Every frame is timed on its own; the counters give the median, the mean, the 99th percentile
+// and the slowest frame in microseconds, and the heap allocations: per frame on average, the
+// share of frames with none, and how many frames that laid no tile allocated at all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "bench/bench_support.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
@@ -43,6 +48,7 @@ class EndlessRun {
   }
 
   const poolmanager& pool() const { return *pool_; }
+  const SqlitePrefStore& store() const { return static_cast<SqlitePrefStore&>(*rig_.prefs); }
   Engine& engine() { return engine_; }
 
  private:
@@ -53,7 +59,7 @@ class EndlessRun {
     body_->useGravity = false;
   }
 
-  bench::GameRig rig_;
+  bench::GameRig rig_{bench::RigStore::kSqliteFile};
   Engine& engine_ = rig_.engine;
   RigidBody* body_ = nullptr;
   Slider* steering_ = nullptr;
@@ -64,16 +70,42 @@ void BM_GameFrame(benchmark::State& state) {
   EndlessRun run;
   for (int i = 0; i < 500; ++i) run.Frame();  // past the start road, the first tiles behind
   std::vector<double> micros;
-  micros.reserve(1 << 20);
+  micros.reserve(1 << 22);
+  long allocations = 0, framesWithout = 0, tileFrames = 0, quietFramesAllocating = 0;
+  long commitFrames = 0, quietUncommittedAllocating = 0;
   for (auto _ : state) {
+    const float spawnZ = run.pool().spawnZ;
+    const long long commits = run.store().commits();
+    const long allocatedBefore = bench::allocations.load(std::memory_order_relaxed);
     auto begin = std::chrono::steady_clock::now();
     run.Frame();
     auto end = std::chrono::steady_clock::now();
+    const long allocated = bench::allocations.load(std::memory_order_relaxed) - allocatedBefore;
     micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+    const bool laidTile = run.pool().spawnZ != spawnZ;
+    allocations += allocated;
+    tileFrames += laidTile;
+    framesWithout += allocated == 0;
+    quietFramesAllocating += !laidTile && allocated > 0;
+    // SQLite allocates inside its commit (this build leaves out its per-connection lookaside).
+    const bool committed = run.store().commits() != commits;
+    commitFrames += committed;
+    quietUncommittedAllocating += !laidTile && !committed && allocated > 0;
   }
+  const double frames = static_cast<double>(micros.size());
+  double sum = 0;
+  for (double m : micros) sum += m;
   state.counters["median_us"] = Percentile(micros, 0.5);
+  state.counters["mean_us"] = sum / frames;
   state.counters["p99_us"] = Percentile(micros, 0.99);
   state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["no_alloc_pct"] = 100.0 * static_cast<double>(framesWithout) / frames;
+  state.counters["tile_frames"] = static_cast<double>(tileFrames);
+  state.counters["allocating_frames_without_tile"] = static_cast<double>(quietFramesAllocating);
+  state.counters["commit_frames"] = static_cast<double>(commitFrames);
+  state.counters["allocating_frames_without_tile_or_commit"] =
+      static_cast<double>(quietUncommittedAllocating);
   state.counters["objects"] = static_cast<double>(run.engine().objectCount());
   state.counters["bodies"] = static_cast<double>(run.engine().physics().bodyCount());
   state.counters["tiles"] = static_cast<double>(run.pool().activeTiles.size());

@@ -343,10 +343,13 @@ void EnsureStarted(Component& c) {
 }  // namespace
 
 void Engine::RunStartPhase() {
+  // The two lists are members so that a frame with components still waiting allocates nothing.
+  std::vector<Component*>& batch = startBatch_;
+  std::vector<Component*>& waiting = startWaiting_;
   while (!awaitingStart_.empty()) {
-    std::vector<Component*> batch;
+    batch.clear();
     batch.swap(awaitingStart_);
-    std::vector<Component*> waiting;
+    waiting.clear();
     for (Component* c : batch) {
       if (c->started || c->gameObject->pendingDestroy) continue;
       if (Runs(*c)) {

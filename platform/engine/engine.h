@@ -150,6 +150,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::vector<Component*> awaitingStart_;
+  std::vector<Component*> startBatch_, startWaiting_;  // RunStartPhase's lists, kept for reuse
   // The components with a per-frame or a fixed-step hook, in walk order (object creation order,
   // then each object's components in order).
   std::vector<Component*> updateList_;

@@ -201,7 +201,7 @@ struct PhysicsWorld::Impl {
   void Place(Body& b, const Vec3& target);
   void ApplySwitches(Body& b);
   void WriteBack(Body& b);
-  std::vector<Entry> TakeEnteredPairs();
+  const std::vector<Entry>& TakeEnteredPairs();
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration configuration;
@@ -219,6 +219,8 @@ struct PhysicsWorld::Impl {
   std::vector<Body*> moving;
   std::vector<Body*> movedStatics;
   std::vector<BodyPair> touching;  // pairs that touched in the last step, sorted
+  std::vector<BodyPair> scratchNow, scratchEntered;
+  std::vector<Entry> scratchEntries;
 };
 
 void PhysicsWorld::Impl::Add(Collider& c) {
@@ -428,8 +430,10 @@ void PhysicsWorld::Impl::WriteBack(Body& b) {
 
 // The pairs that touch now and did not in the previous step. The objects, not the bodies, are
 // returned: a handler may deactivate an object and so free its body.
-std::vector<Entry> PhysicsWorld::Impl::TakeEnteredPairs() {
-  std::vector<BodyPair> now;
+// The lists are kept from step to step, so a step allocates nothing once they have grown.
+const std::vector<Entry>& PhysicsWorld::Impl::TakeEnteredPairs() {
+  std::vector<BodyPair>& now = scratchNow;
+  now.clear();
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
     if (Touches(m)) now.push_back(MakePair(&BodyOf(m.getBody0()), &BodyOf(m.getBody1())));
@@ -437,13 +441,14 @@ std::vector<Entry> PhysicsWorld::Impl::TakeEnteredPairs() {
   std::sort(now.begin(), now.end());
   now.erase(std::unique(now.begin(), now.end()), now.end());
 
-  std::vector<BodyPair> entered;
+  std::vector<BodyPair>& entered = scratchEntered;
+  entered.clear();
   std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(),
                       std::back_inserter(entered));
-  touching = std::move(now);
+  touching.swap(now);
 
-  std::vector<Entry> entries;
-  entries.reserve(entered.size());
+  std::vector<Entry>& entries = scratchEntries;
+  entries.clear();
   for (const BodyPair& p : entered)
     entries.push_back(
         {&p.first->object(), &p.second->object(), p.first->trigger || p.second->trigger});

@@ -358,15 +358,21 @@ void SqlitePrefStore::Set(const std::string& key, Value value) {
                ", a write as " + TypeName(value.type) + " is ignored");
     return;
   }
-  values_[key] = value;
-  dirty_.insert(key);
+  // Kept by its place in the map, so a frame that writes known keys allocates nothing.
+  auto [it, added] = values_.try_emplace(key);
+  const bool wasDirty = it->second.dirty;
+  it->second = value;
+  it->second.dirty = true;
+  if (!wasDirty) dirty_.push_back(&*it);
 }
 
 void SqlitePrefStore::Flush() {
   if (dirty_.empty() || !db_) return;
   int rc = WriteDirtyKeys();
   if (rc == SQLITE_OK) {
+    for (auto* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
+    ++commits_;
     if (flushFailing_) log::Info("writing preferences file " + file_.string() + " works again");
     flushFailing_ = false;
     return;
@@ -388,8 +394,9 @@ int SqlitePrefStore::WriteDirtyKeys() {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
   if (int rc = run(begin_); rc != SQLITE_OK) return rc;
-  for (const std::string& key : dirty_) {
-    const Value& value = values_.at(key);
+  for (const auto* entry : dirty_) {
+    const std::string& key = entry->first;
+    const Value& value = entry->second;
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (value.type == PrefType::Int) {
       sqlite3_bind_int(upsert_, 2, kIntCode);

@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/prefs.h"
@@ -59,6 +58,8 @@ class SqlitePrefStore : public PrefStore {
   void Flush() override;
 
   const std::filesystem::path& file() const { return file_; }
+  // Transactions written so far (one per frame that changed something).
+  long long commits() const { return commits_; }
   // Where a bad file found at start-up was moved, if one was.
   const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAsideTo_; }
 
@@ -67,6 +68,7 @@ class SqlitePrefStore : public PrefStore {
     PrefType type;
     std::int32_t i = 0;
     float f = 0;
+    bool dirty = false;  // changed since the last flush
   };
 
   void OpenValidOrMoveAside();
@@ -83,7 +85,8 @@ class SqlitePrefStore : public PrefStore {
   std::filesystem::path file_;
   PrefCatalogue catalogue_;
   std::unordered_map<std::string, Value> values_;
-  std::unordered_set<std::string> dirty_;
+  std::vector<std::pair<const std::string, Value>*> dirty_;  // entries of values_ to write
+  long long commits_ = 0;
   std::optional<std::filesystem::path> movedAsideTo_;
 
   sqlite3* db_ = nullptr;

@@ -203,6 +203,21 @@ TEST_F(PrefStoreTest, FlushWritesOnlyTheChangedKeys) {
   EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'volume'"), "0.25");
 }
 
+// A key written several times between flushes is written once, with its last value, and is
+// written again after a later change.
+TEST_F(PrefStoreTest, KeyWrittenTwiceInAFrameKeepsItsLastValue) {
+  auto store = Open();
+  RawDb other(file);
+  auto stored = [&] { return other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"); };
+  store->SetInt("diamonds", 3);
+  store->SetInt("diamonds", 4);
+  store->Flush();
+  EXPECT_EQ(stored(), "4");
+  store->SetInt("diamonds", 5);
+  store->Flush();
+  EXPECT_EQ(stored(), "5");
+}
+
 TEST_F(PrefStoreTest, KeepsWellTypedKeysTheGameDoesNotKnow) {
   MakeDatabase(file, std::string(kStoreSchema) +
                          "INSERT INTO prefs VALUES('diamonds', 0, 40), ('oldHighScore', 0, 812),"
