@@ -54,8 +54,8 @@ int RunScript(const std::string& file, const Options& options) {
   return WithSession(
       options, SessionKind::Script,
       [&](Session& s) {
-        script::RunnerOptions runnerOptions{options.dt, nullptr, nullptr, nullptr,
-                                            &s.services.scriptCommands};
+        script::RunnerOptions runnerOptions;
+        runnerOptions.dt = options.dt;
         if (s.window) {
           // In the window the script plays in real time and can take screenshots.
           runnerOptions.runFrame = [&s](float dt) { s.window->Frame(s.engine, dt); };

@@ -1,6 +1,5 @@
 #include "app/script_parser.h"
 
-#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -42,35 +41,6 @@ std::optional<std::vector<std::string>> SplitLine(const std::string& line, std::
   return words;
 }
 
-namespace {
-struct Arity {
-  size_t min, max;
-  const char* usage;
-};
-const std::map<std::string, Arity>& Commands() {
-  static const std::map<std::string, Arity> commands = {
-      {"load", {1, 1, "load \"SCENE\""}},
-      {"frames", {1, 1, "frames N"}},
-      {"seconds", {1, 1, "seconds S"}},
-      {"call", {1, 16, "call TYPE.OP [ARG ...]"}},
-      {"press", {1, 1, "press TYPE.FIELD"}},
-      {"steer", {1, 1, "steer X"}},
-      {"get", {1, 1, "get TYPE.FIELD"}},
-      {"set", {2, 2, "set TYPE.FIELD VALUE"}},
-      {"pref", {2, 4, "pref get KEY | pref set KEY int|float VALUE"}},
-      {"ball", {0, 1, "ball [Z]"}},
-      {"contact", {2, 2, "contact collision|trigger TAG"}},
-      {"ad", {1, 1, "ad loaded|failed|reward|closed"}},
-      {"signin", {1, 1, "signin ok|fail"}},
-      {"push", {2, 2, "push token TEXT | push message SENDER"}},
-      {"share", {2, 2, "share shared|cancelled APP"}},
-      {"review", {1, 1, "review ok|fail"}},
-      {"screenshot", {1, 1, "screenshot FILE"}},
-  };
-  return commands;
-}
-}  // namespace
-
 std::string EscapeControlBytes(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());
@@ -87,7 +57,8 @@ std::string EscapeControlBytes(const std::string& text) {
   return shown;
 }
 
-std::vector<Command> ParseScript(const std::string& text, std::optional<ParseError>* error) {
+std::vector<Command> ParseScript(const std::string& text, const CommandTable& table,
+                                 std::optional<ParseError>* error) {
   std::vector<Command> commands;
   // Editors on some systems start a UTF-8 file with a byte-order mark.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -105,12 +76,12 @@ std::vector<Command> ParseScript(const std::string& text, std::optional<ParseErr
     }
     if (words->empty()) continue;
     Command c{number, (*words)[0], {words->begin() + 1, words->end()}};
-    auto it = Commands().find(c.name);
-    if (it == Commands().end()) {
+    auto it = table.find(c.name);
+    if (it == table.end()) {
       *error = ParseError{number, "unknown command \"" + c.name + "\""};
       return {};
     }
-    if (c.args.size() < it->second.min || c.args.size() > it->second.max) {
+    if (c.args.size() < it->second.minArgs || c.args.size() > it->second.maxArgs) {
       *error = ParseError{number, "expected: " + std::string(it->second.usage)};
       return {};
     }

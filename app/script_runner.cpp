@@ -15,14 +15,6 @@ using Error = std::optional<std::string>;
 // The most frames one command runs: the largest count `frames N` accepts.
 constexpr long long kMaxFrames = std::numeric_limits<int>::max();
 
-const std::map<std::string, std::string>& ServiceCommands() {
-  // Commands of services that answer through their own stand-ins once those are wired.
-  static const std::map<std::string, std::string> commands = {
-      {"ad", "the ad network"},     {"signin", "the games service"}, {"push", "the push service"},
-      {"share", "the share sheet"}, {"review", "the review flow"},
-  };
-  return commands;
-}
 }  // namespace
 
 Runner::Runner(Engine& engine, ScriptOutput& out, RunnerOptions options)
@@ -40,48 +32,69 @@ int Runner::Run(const std::vector<Command>& commands) {
   return 0;
 }
 
+std::vector<CommandSpec> Runner::OwnCommands() {
+  // The handlers are member functions: a lambda written here may call them.
+  auto row = [](const char* name, size_t minArgs, size_t maxArgs, const char* usage,
+                Error (Runner::*handler)(const Command&), bool needsScene = true) {
+    return CommandSpec{name,
+                       minArgs,
+                       maxArgs,
+                       usage,
+                       [handler](Runner& r, const Command& c) { return (r.*handler)(c); },
+                       needsScene};
+  };
+  constexpr bool kWithoutScene = false;
+  return {
+      row("load", 1, 1, "load \"SCENE\"", &Runner::Load, kWithoutScene),
+      row("frames", 1, 1, "frames N", &Runner::Frames, kWithoutScene),
+      row("seconds", 1, 1, "seconds S", &Runner::Seconds, kWithoutScene),
+      row("call", 1, 16, "call TYPE.OP [ARG ...]", &Runner::Call),
+      row("press", 1, 1, "press TYPE.FIELD", &Runner::Press),
+      row("steer", 1, 1, "steer X", &Runner::Steer),
+      row("get", 1, 1, "get TYPE.FIELD", &Runner::Get),
+      row("set", 2, 2, "set TYPE.FIELD VALUE", &Runner::Set),
+      row("pref", 2, 4, "pref get KEY | pref set KEY int|float VALUE", &Runner::Pref,
+          kWithoutScene),
+      row("ball", 0, 1, "ball [Z]", &Runner::Ball),
+      row("contact", 2, 2, "contact collision|trigger TAG", &Runner::Contact),
+      row("screenshot", 1, 1, "screenshot FILE", &Runner::Screenshot),
+  };
+}
+
+namespace {
+const bool kRunnerCommandsAdded = AddCommands(Runner::OwnCommands());
+}  // namespace
+
 Error Runner::Execute(const Command& c) {
-  const std::string& n = c.name;
-  if (n == "load") return Load(c);
-  if (n == "frames") {
-    auto count = ParseInt(c.args[0]);
-    if (!count || *count < 0)
-      return "frames needs a whole number of frames, not \"" + c.args[0] + "\"";
-    return RunFrames(*count);
-  }
-  if (n == "seconds") {
-    auto s = ParseFloat(c.args[0]);
-    if (!s || *s < 0) return "seconds needs a number of seconds, not \"" + c.args[0] + "\"";
-    // Whole frames until S seconds of game time have passed; no more than `frames` takes.
-    const double frames = std::ceil(*s / options_.dt - 1e-6);
-    if (frames > kMaxFrames)
-      return "seconds is at most " + FormatValue(static_cast<float>(kMaxFrames * options_.dt)) +
-             " (" + std::to_string(kMaxFrames) + " frames of " + FormatValue(options_.dt) +
-             " s), not \"" + c.args[0] + "\"";
-    return RunFrames(static_cast<long long>(frames));
-  }
-  if (engine_.sceneName().empty() && n != "pref")
+  auto row = Commands().find(c.name);
+  if (row == Commands().end()) return "unknown command \"" + c.name + "\"";
+  if (row->second.needsScene && engine_.sceneName().empty())
     return "no scene is loaded yet (start with load \"SCENE\")";
-  if (n == "call") return Call(c);
-  if (n == "press") return Press(c);
-  if (n == "steer") return Steer(c);
-  if (n == "get") return Get(c);
-  if (n == "set") return Set(c);
-  if (n == "pref") return Pref(c);
-  if (n == "ball") return Ball(c);
-  if (n == "contact") return Contact(c);
-  if (n == "screenshot") {
-    if (!options_.screenshot) return "screenshot needs the window (run the script with --window)";
-    return options_.screenshot(c.args[0]);
-  }
-  if (options_.serviceCommands) {
-    auto handler = options_.serviceCommands->find(n);
-    if (handler != options_.serviceCommands->end()) return handler->second(c.args);
-  }
-  auto service = ServiceCommands().find(n);
-  if (service != ServiceCommands().end())
-    return n + ": " + service->second + " is not part of this build yet";
-  return "unknown command \"" + n + "\"";
+  return row->second.run(*this, c);
+}
+
+Error Runner::Frames(const Command& c) {
+  auto count = ParseInt(c.args[0]);
+  if (!count || *count < 0)
+    return "frames needs a whole number of frames, not \"" + c.args[0] + "\"";
+  return RunFrames(*count);
+}
+
+Error Runner::Seconds(const Command& c) {
+  auto s = ParseFloat(c.args[0]);
+  if (!s || *s < 0) return "seconds needs a number of seconds, not \"" + c.args[0] + "\"";
+  // Whole frames until S seconds of game time have passed; no more than `frames` takes.
+  const double frames = std::ceil(*s / options_.dt - 1e-6);
+  if (frames > kMaxFrames)
+    return "seconds is at most " + FormatValue(static_cast<float>(kMaxFrames * options_.dt)) +
+           " (" + std::to_string(kMaxFrames) + " frames of " + FormatValue(options_.dt) +
+           " s), not \"" + c.args[0] + "\"";
+  return RunFrames(static_cast<long long>(frames));
+}
+
+Error Runner::Screenshot(const Command& c) {
+  if (!options_.screenshot) return "screenshot needs the window (run the script with --window)";
+  return options_.screenshot(c.args[0]);
 }
 
 Error Runner::Load(const Command& c) {

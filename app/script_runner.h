@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/script_commands.h"
 #include "app/script_parser.h"
 #include "app/script_services.h"
 #include "platform/engine/engine.h"
 
 namespace tw::script {
-
-// A script command answered by a service's stand-in (`ad loaded`, `signin ok` ...): gets the
-// words after the command's name; returns an error text, or nullopt when it ran.
-using ServiceCommand = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 
 struct RunnerOptions {
   float dt = 0.01f;
@@ -25,8 +22,6 @@ struct RunnerOptions {
   std::function<void()> presentFrame;
   // Writes the drawn screen to a PNG; empty when there is no window.
   std::function<std::optional<std::string>(const std::string& file)> screenshot;
-  // The commands of the services present in this session, by name.
-  const std::map<std::string, ServiceCommand>* serviceCommands = nullptr;
 };
 
 class Runner {
@@ -35,9 +30,17 @@ class Runner {
   // Runs the commands in order; returns 0, or 2 after printing `error LINE: TEXT`.
   int Run(const std::vector<Command>& commands);
 
+  // The engine the script plays on: the services' rows reach their stand-ins through it.
+  Engine& engine() { return engine_; }
+
+  // The runner's own rows of the command table.
+  static std::vector<CommandSpec> OwnCommands();
+
  private:
   std::optional<std::string> Execute(const Command& c);
   std::optional<std::string> Load(const Command& c);
+  std::optional<std::string> Frames(const Command& c);
+  std::optional<std::string> Seconds(const Command& c);
   std::optional<std::string> RunFrames(long long count);
   std::optional<std::string> Call(const Command& c);
   std::optional<std::string> Press(const Command& c);
@@ -47,6 +50,7 @@ class Runner {
   std::optional<std::string> Pref(const Command& c);
   std::optional<std::string> Ball(const Command& c);
   std::optional<std::string> Contact(const Command& c);
+  std::optional<std::string> Screenshot(const Command& c);
 
   struct Target {
     const TypeInfo* type = nullptr;

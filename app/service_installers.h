@@ -1,6 +1,7 @@
 #pragma once
 // How the outside services (ads, games service, analytics, push, share sheet, review) are put
-// in place for a session. Each service's stand-in registers an installer beside its own code:
+// in place for a session. Each service has one file in app/services/ that holds its script
+// stand-in, registers its installer and adds the script commands that drive the stand-in:
 //
 //   TW_SERVICE_INSTALLER(analytics) {
 //     if (ctx.scriptOut) ctx.services.analytics = &ctx.Own<ScriptAnalytics>(*ctx.scriptOut);
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script_commands.h"
 #include "app/script_runner.h"
 #include "app/script_services.h"
 #include "platform/engine/engine.h"
@@ -26,15 +28,12 @@ namespace tw::app {
 
 class WindowFrontEnd;
 
-using ScriptCommandHandler = script::ServiceCommand;
-
 struct ServiceContext {
   Services& services;
   Engine* engine = nullptr;  // the session's engine; it is destroyed before the stand-ins
   std::filesystem::path dataDir;
   script::ScriptOutput* scriptOut = nullptr;  // script mode: stand-ins print their calls here
   WindowFrontEnd* window = nullptr;           // with a window: stand-ins may show screens
-  std::map<std::string, ScriptCommandHandler> scriptCommands;  // by command name ("ad", ...)
   std::vector<std::shared_ptr<void>> owned;
   // A full-screen ad sends the app to the background here; the window front end watches it.
   sdk::AppLifecycle lifecycle;
@@ -47,6 +46,21 @@ struct ServiceContext {
     return *p;
   }
 };
+
+// A script command row answered by the session's stand-in in `slot` of its services (the
+// session's engine holds them): `handler(standIn, words after the name)`, a member function or
+// a function. Outside script mode the slot holds another kind of stand-in, and the row says so.
+template <class StandIn, class Interface, class Handler>
+script::CommandSpec StandInCommand(const char* name, size_t minArgs, size_t maxArgs,
+                                   const char* usage, Interface* Services::*slot, Handler handler) {
+  auto run = [name, slot, handler](script::Runner& runner,
+                                   const script::Command& c) -> std::optional<std::string> {
+    auto* standIn = dynamic_cast<StandIn*>(runner.engine().services().*slot);
+    if (!standIn) return std::string(name) + ": this session's stand-in takes no script commands";
+    return std::invoke(handler, *standIn, c.args);
+  };
+  return {name, minArgs, maxArgs, usage, run};
+}
 
 using ServiceInstaller = void (*)(ServiceContext& ctx);
 bool RegisterServiceInstaller(const char* name, ServiceInstaller installer);

@@ -92,7 +92,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     p->services.audio = scriptAudio ? scriptAudio : window ? &window->audio() : nullptr;
     p->services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;
     p->standIns.emplace(
-        ServiceContext{p->services, nullptr, p->dataDir, scriptOut, window, {}, {}, {}});
+        ServiceContext{p->services, nullptr, p->dataDir, scriptOut, window, {}, {}});
     Engine& engine = p->engine.emplace(*p->store, p->services);
     if (options.seed) engine.Seed(*options.seed);
     p->standIns->engine = &engine;

@@ -49,7 +49,7 @@ struct ServiceContext;
 struct Session {
   Engine& engine;
   WindowFrontEnd* window;    // null when headless
-  ServiceContext& services;  // the stand-ins of the outside services and their script commands
+  ServiceContext& services;  // the stand-ins of the outside services
 };
 
 // A session set up and kept until it is destroyed. The browser keeps one between frames, since

@@ -56,17 +56,15 @@ class ScriptReviewApi : public ReviewApi {
   std::deque<std::weak_ptr<ReviewOperation>> waiting_;
 };
 
+const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptReviewApi>(
+    "review", 1, 1, "review ok|fail", &Services::review, &ScriptReviewApi::Command)});
+
 }  // namespace
 }  // namespace tw::app
 
 TW_SERVICE_INSTALLER(review) {
-  if (ctx.scriptOut) {
-    auto& api = ctx.Own<tw::app::ScriptReviewApi>(*ctx.scriptOut);
-    ctx.services.review = &api;
-    ctx.scriptCommands["review"] = [&api](const std::vector<std::string>& args) {
-      return api.Command(args);
-    };
-  } else {
+  if (ctx.scriptOut)
+    ctx.services.review = &ctx.Own<tw::app::ScriptReviewApi>(*ctx.scriptOut);
+  else
     ctx.services.review = &ctx.Own<tw::sdk::LocalReviewApi>(*ctx.engine);
-  }
 }

@@ -70,18 +70,16 @@ class ScriptAdNetwork : public AdNetwork {
   int loads_ = 0;
 };
 
+const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptAdNetwork>(
+    "ad", 1, 1, "ad loaded|failed|reward|closed", &Services::ads, &ScriptAdNetwork::Command)});
+
 }  // namespace
 }  // namespace tw::app
 
 TW_SERVICE_INSTALLER(ads) {
-  if (ctx.scriptOut) {
-    auto& network = ctx.Own<tw::app::ScriptAdNetwork>(ctx.lifecycle);
-    ctx.services.ads = &network;
-    ctx.scriptCommands["ad"] = [&network](const std::vector<std::string>& args) {
-      return network.Command(args);
-    };
-  } else {
+  if (ctx.scriptOut)
+    ctx.services.ads = &ctx.Own<tw::app::ScriptAdNetwork>(ctx.lifecycle);
+  else
     ctx.services.ads =
         &ctx.Own<tw::sdk::LocalAdNetwork>(*ctx.engine, tw::sdk::LocalAdSettings{}, &ctx.lifecycle);
-  }
 }

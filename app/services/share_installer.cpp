@@ -54,18 +54,16 @@ sdk::ClipboardWriter Clipboard(const ServiceContext& ctx) {
   return nullptr;  // no window, no clipboard: every share reports that nothing was shared
 }
 
+const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptShareSheet>(
+    "share", 2, 2, "share shared|cancelled APP", &Services::share, &ScriptShareSheet::Command)});
+
 }  // namespace
 }  // namespace tw::app
 
 TW_SERVICE_INSTALLER(share) {
-  if (ctx.scriptOut) {
-    auto& sheet = ctx.Own<tw::app::ScriptShareSheet>(*ctx.scriptOut);
-    ctx.services.share = &sheet;
-    ctx.scriptCommands["share"] = [&sheet](const std::vector<std::string>& args) {
-      return sheet.Command(args);
-    };
-  } else {
+  if (ctx.scriptOut)
+    ctx.services.share = &ctx.Own<tw::app::ScriptShareSheet>(*ctx.scriptOut);
+  else
     ctx.services.share =
         &ctx.Own<tw::sdk::ClipboardShareSheet>(*ctx.engine, tw::app::Clipboard(ctx));
-  }
 }

@@ -62,6 +62,15 @@ class ScriptGamesService : public GamesService {
   void ShowLeaderboardUI() override { local_.ShowLeaderboardUI(); }
   void ShowAchievementsUI() override { local_.ShowAchievementsUI(); }
 
+  // `signin ok|fail`: completes the sign-in that waits.
+  std::optional<std::string> SignInCommand(const std::vector<std::string>& args) {
+    const std::string& outcome = args.at(0);
+    if (outcome != "ok" && outcome != "fail")
+      return "signin is ok or fail, not \"" + outcome + "\"";
+    if (!local_.CompleteSignIn(outcome == "ok")) return "signin: no sign-in is waiting";
+    return std::nullopt;
+  }
+
  private:
   script::ScriptOutput& out_;
   sdk::LocalGamesService& local_;
@@ -71,6 +80,9 @@ bool Told(const char* variable, std::string_view value) {
   const char* set = std::getenv(variable);
   return set && value == set;
 }
+
+const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptGamesService>(
+    "signin", 1, 1, "signin ok|fail", &Services::games, &ScriptGamesService::SignInCommand)});
 
 }  // namespace
 }  // namespace tw::app
@@ -89,12 +101,4 @@ TW_SERVICE_INSTALLER(games) {
     return;
   }
   ctx.services.games = &ctx.Own<app::ScriptGamesService>(*ctx.scriptOut, local);
-  ctx.scriptCommands["signin"] =
-      [&local](const std::vector<std::string>& args) -> std::optional<std::string> {
-    const std::string& outcome = args.at(0);
-    if (outcome != "ok" && outcome != "fail")
-      return "signin is ok or fail, not \"" + outcome + "\"";
-    if (!local.CompleteSignIn(outcome == "ok")) return "signin: no sign-in is waiting";
-    return std::nullopt;
-  };
 }
