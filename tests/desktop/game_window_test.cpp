@@ -70,6 +70,12 @@ class GameWindowTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
+  // Plays a script in the window on this test's data folder; returns what it printed.
+  std::string PlayInWindow(const fs::path& script, int* status) {
+    return RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
+                          (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
+                      status);
+  }
   fs::path dir_;
 };
 
@@ -94,10 +100,7 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
                         << "\"\n"
                            "pref get highscore\n";
   int status = 0;
-  std::string out =
-      RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
-                     (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
-                 &status);
+  std::string out = PlayInWindow(script, &status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Respawn.continueads = shown"), std::string::npos) << out;
 
@@ -156,10 +159,7 @@ TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose)
                            "get PlayerMovement.TakeCTRL\n"
                            "ball\n";
   int status = 0;
-  std::string out =
-      RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
-                     (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
-                 &status);
+  std::string out = PlayInWindow(script, &status);
   ASSERT_EQ(status, 0) << out;
   ASSERT_NE(out.find("collide.CanCont = 0"), std::string::npos) << "no crash: " << out;
   ASSERT_NE(out.find("Respawn.continueads = shown"), std::string::npos) << out;
@@ -278,10 +278,7 @@ TEST_F(GameWindowTest, BallStaysInThePictureAtBothEndsOfTheSliderAtEitherSpeed) 
   out << "get PlayerMovement.Speed\n";
   out.close();
   int status = 0;
-  std::string printed =
-      RunCommand(std::string(TW_BINARY) + " script --window --seed 7 --data-dir " +
-                     (dir_ / "data").string() + " " + script.string() + " 2>/dev/null",
-                 &status);
+  std::string printed = PlayInWindow(script, &status);
   ASSERT_EQ(status, 0) << printed;
   EXPECT_NE(printed.find("PlayerMovement.Speed = 37"), std::string::npos) << printed;
   EXPECT_NE(printed.find("PlayerMovement.Speed = 120"), std::string::npos) << printed;
