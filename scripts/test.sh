@@ -3,7 +3,8 @@
 # The window tests start their own Xvfb (scripts/with-xvfb.sh); nothing else needs to run.
 # Then the unit suites again under AddressSanitizer and UndefinedBehaviorSanitizer, and a minute
 # of fuzzing for each parser of outside input (builds of their own in build/sanitize and, with
-# clang, build/fuzz). Arguments go to the first, full ctest run.
+# clang, build/fuzz). Last, the browser build in headless Chromium (scripts/web-test.sh).
+# Arguments go to the first, full ctest run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -16,3 +17,4 @@ ctest --preset sanitize
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 ctest --preset fuzz
+./scripts/web-test.sh

@@ -262,16 +262,38 @@ GameObject* Engine::FindAny(const std::string& name) const {
 
 // ---------------------------------------------------------------- randomness
 
+namespace {
+
+// A whole number in [low, high] from a 32-bit generator. The standard's distributions may map
+// the same draws differently in each C++ library, and a seeded run must play the same in the
+// browser's build as on the desktop; this is the mapping GCC's library uses (Lemire's
+// multiply-and-shift, redrawing the few draws that would favour some results).
+int UniformInt(std::mt19937& rng, int low, int high) {
+  const uint32_t range = static_cast<uint32_t>(high) - static_cast<uint32_t>(low) + 1;
+  uint64_t product = uint64_t{rng()} * range;
+  uint32_t fraction = static_cast<uint32_t>(product);
+  if (fraction < range) {
+    const uint32_t threshold = (0u - range) % range;
+    while (fraction < threshold) {
+      product = uint64_t{rng()} * range;
+      fraction = static_cast<uint32_t>(product);
+    }
+  }
+  return static_cast<int>(static_cast<uint32_t>(low) + static_cast<uint32_t>(product >> 32));
+}
+
+}  // namespace
+
 int Engine::RandomInt(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(rng_);
+  return UniformInt(rng_, minInclusive, maxExclusive - 1);
 }
 
 float Engine::RandomFloat(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
   // Both ends included: draw on a fine integer grid over the closed range.
   constexpr int kSteps = 1 << 24;
-  int k = std::uniform_int_distribution<int>(0, kSteps)(rng_);
+  int k = UniformInt(rng_, 0, kSteps);
   float v = minInclusive + (maxInclusive - minInclusive) * (static_cast<float>(k) / kSteps);
   return std::min(v, maxInclusive);  // at the top of the grid the sum can round past the bound
 }

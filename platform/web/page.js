@@ -129,7 +129,8 @@
     arguments: scriptsOnly ? ["--scripts-only"] : [],
     preRun: [scriptsOnly ? () => { tarnwick.storage = "none"; } : mountDataFolder],
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    // The game logs to standard error, information lines included.
+    printErr: (text) => console.warn(text),
     onRuntimeInitialized() {
       document.getElementById("loading").style.display = "none";
     },

@@ -1,0 +1,203 @@
+// The browser build's checks, in the installed headless Chromium with its software WebGL:
+//   node run.mjs SITE_DIR SCRIPTS_DIR [CHECK...]
+// SITE_DIR is the built page (build/web/site), SCRIPTS_DIR the scenario scripts (tests/scripts).
+// Prints "ok NAME" or "not ok NAME: WHY" per check and exits 1 when one failed.
+import fs from "node:fs";
+import path from "node:path";
+import {launch, phonePage, serve, waitForFrames} from "./browser.mjs";
+import {checkScripts} from "./scripts.mjs";
+
+const [site, scriptsDir, ...only] = process.argv.slice(2);
+if (!site || !scriptsDir) {
+  console.error("usage: node run.mjs SITE_DIR SCRIPTS_DIR [CHECK...]");
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(site, "tarnwick.wasm"))) {
+  console.error(`error: ${site} holds no built page (run scripts/web.sh --build-only)`);
+  process.exit(2);
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The colours of the shipped look (scenes/palette.cpp), 0-255.
+const SKY_TOP = [64, 115, 217];
+const ROAD = [41, 158, 219];
+
+// The screenshot's pixels, read back through a 2D canvas of the page itself.
+async function screenshotPixels(page) {
+  const png = await page.screenshot({encoding: "base64"});
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    return {width: image.width, height: image.height, rgba: Array.from(pixels)};
+  }, png);
+}
+
+function pixelAt(shot, fx, fy) {
+  const x = Math.floor(fx * (shot.width - 1)), y = Math.floor(fy * (shot.height - 1));
+  const i = (y * shot.width + x) * 4;
+  return shot.rgba.slice(i, i + 3);
+}
+
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+// How far a lit surface's pixel is from its colour at the best light between 0.5 and 1.
+function litDistance(pixel, color) {
+  let best = Infinity;
+  for (let k = 0.5; k <= 1.0001; k += 0.01)
+    best = Math.min(best, distance(pixel, color.map((c) => c * k)));
+  return best;
+}
+
+async function inspect(page, line) {
+  const lines = await page.evaluate((l) => window.tarnwick.inspect(l), line);
+  return lines.join("\n");
+}
+
+async function ballX(page) {
+  const line = await inspect(page, "ball");
+  const match = /^ball = (\S+) /.exec(line);
+  if (!match) throw new Error("cannot read the ball: " + line);
+  return Number(match[1]);
+}
+
+async function tap(page, fx, fy) {
+  const {width, height} = page.viewport();
+  await page.touchscreen.tap(Math.round(fx * width), Math.round(fy * height));
+}
+
+// Plays from the main menu: the PLAY button, then waits for the run's ball.
+async function startRun(page) {
+  await tap(page, 0.5, 930 / 1920);
+  await page.waitForFunction(() => /^ball = /.test(window.tarnwick.inspect("ball")[0]),
+                             {timeout: 30000});
+  await sleep(300);  // the run's first frames
+}
+
+async function dragAcrossLowerThird(page, fromX, toX) {
+  const {width, height} = page.viewport();
+  const y = Math.round(0.85 * height);
+  await page.touchscreen.touchStart(Math.round(fromX * width), y);
+  const steps = 12;
+  for (let i = 1; i <= steps; i++) {
+    await page.touchscreen.touchMove(Math.round((fromX + (toX - fromX) * i / steps) * width), y);
+    await sleep(30);
+  }
+  await page.touchscreen.touchEnd();
+}
+
+async function freshPage(browser, options = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context, options);
+  page.closeContext = () => context.close();
+  return page;
+}
+
+const checks = {
+  // The first frame: the sky at the top and the road in front of the camera.
+  async firstFrame(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const shot = await screenshotPixels(page);
+    const sky = pixelAt(shot, 0.5, 0.01), road = pixelAt(shot, 0.5, 0.97);
+    if (distance(sky, SKY_TOP) > 40) throw new Error(`the top is ${sky}, not the sky ${SKY_TOP}`);
+    if (litDistance(road, ROAD) > 30) throw new Error(`the bottom is ${road}, not the road ${ROAD}`);
+    const dpr = await page.evaluate(() => [window.devicePixelRatio, Module.canvas.width,
+                                           Module.canvas.clientWidth]);
+    if (dpr[1] !== dpr[0] * dpr[2])
+      throw new Error(`the canvas is ${dpr[1]} pixels wide for ${dpr[2]} at pixel ratio ${dpr[0]}`);
+    await page.closeContext();
+  },
+
+  // A finger dragged across the lower third steers the ball; a run ends in the results panel;
+  // after a reload the balance and the best score are still there.
+  async touchRunAndReload(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await startRun(page);
+    const before = await ballX(page);
+    await dragAcrossLowerThird(page, 0.5, 0.8);
+    const after = await ballX(page);
+    if (!(Math.abs(after - before) > 0.5))
+      throw new Error(`the drag moved the ball from x ${before} to ${after}`);
+    // The ball rolls on until it meets an obstacle; the continue offer is turned down by touch.
+    await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
+                                     "Respawn.continueads = shown", {timeout: 120000, polling: 200});
+    await tap(page, 0.5, 0.603);  // NO THANKS
+    await page.waitForFunction(() => window.tarnwick.inspect("get collide.panel")[0] ===
+                                     "collide.panel = shown", {timeout: 30000, polling: 200});
+    const kept = "pref get money\npref get highscore";
+    const played = await inspect(page, kept);
+    if (/highscore = (0|missing)$/m.test(played)) throw new Error("the run scored nothing: " + played);
+    await page.waitForFunction(() => window.tarnwick.syncs > 0, {timeout: 10000});
+    await sleep(1000);  // the write-back of the last frames
+    await page.reload();
+    await waitForFrames(page, 3);
+    const reloaded = await inspect(page, kept);
+    if (reloaded !== played) throw new Error(`after the reload ${reloaded}, before it ${played}`);
+    if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+    await page.closeContext();
+  },
+
+  // Without storage the game says so once and plays on.
+  async storageRefused(browser, server) {
+    const page = await freshPage(browser);
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, "indexedDB", {
+        get: () => ({open() { throw new DOMException("denied", "SecurityError"); }}),
+      });
+    });
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const notice = await page.$eval("#notice", (n) => [getComputedStyle(n).display, n.textContent]);
+    if (notice[0] === "none" || !/will not be saved/.test(notice[1]))
+      throw new Error(`no notice on screen: ${notice}`);
+    if (await page.evaluate(() => window.tarnwick.storage) !== "refused")
+      throw new Error("the page does not know storage was refused");
+    await startRun(page);
+    const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+    await sleep(1000);
+    if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
+      throw new Error("the game stopped drawing");
+    await page.closeContext();
+  },
+
+  // Every scenario script prints in the browser what it prints headless.
+  async scripts(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url + "?scripts");
+    await page.waitForFunction(() => window.tarnwick && window.tarnwick.ready, {timeout: 60000});
+    const failures = await checkScripts(page, scriptsDir);
+    if (failures.length) throw new Error(failures.join("\n"));
+    await page.closeContext();
+  },
+};
+
+const server = await serve(path.resolve(site));
+const browser = await launch();
+let failed = 0;
+try {
+  for (const [name, check] of Object.entries(checks)) {
+    if (only.length && !only.includes(name)) continue;
+    const started = Date.now();
+    try {
+      await check(browser, server);
+      console.log(`ok ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed++;
+      console.log(`not ok ${name}: ${e.message}`);
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+process.exit(failed ? 1 : 0);
