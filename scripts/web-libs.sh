@@ -101,15 +101,17 @@ build_bullet() {
 }
 
 # The amalgamation (one sqlite3.c) is made by the source tree's own build on this machine, then
-# compiled for the browser: single-threaded, no loadable extensions, and no write-ahead log (it
-# needs shared memory, which the browser has not; the rollback journal serves).
+# compiled for the browser: single-threaded, no loadable extensions, and every connection in
+# exclusive locking mode. The browser has no shared memory between processes, and the
+# write-ahead log does without it only in that mode; one copy of the game per data folder holds
+# its files anyway. Without it each frame's commit would create, write and delete a journal.
 build_sqlite() {
   local src=$1 prefix=$2
   mkdir -p "$src/build-host"
   (cd "$src/build-host" && [ -f Makefile ] || ../configure -q >&2)
   make -C "$src/build-host" -j "$jobs" sqlite3.c >&2
   mkdir -p "$prefix/lib" "$prefix/include"
-  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -c "$src/build-host/sqlite3.c" \
+  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 -c "$src/build-host/sqlite3.c" \
     -o "$src/build-host/sqlite3.o" >&2
   emar rcs "$prefix/lib/libsqlite3.a" "$src/build-host/sqlite3.o"
   cp "$src/build-host/sqlite3.h" "$src/build-host/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
@@ -144,7 +146,10 @@ build_one() {
     echo "error: apt knows no source package $name" >&2
     exit 1
   fi
-  local prefix="$cache/$name-$version-emscripten-$(emcc_version)"
+  # Keyed by the source's version, Emscripten's and the recipe: a changed recipe rebuilds.
+  local recipe
+  recipe=$(declare -f "$builder" | sha256sum | cut -c1-8)
+  local prefix="$cache/$name-$version-emscripten-$(emcc_version)-$recipe"
   if [ ! -f "$prefix/.built" ]; then
     echo "building $name $version for the browser into $prefix" >&2
     local src

@@ -49,8 +49,10 @@ tw_web_library(tw_imgui_backends)  # inside the ImGui library
 tw_web_library(PkgConfig::FONTCONFIG)  # the font is packed into the page
 tw_web_library(PkgConfig::STB INCLUDE ${TW_HOST_HEADERS})
 
-# C++ exceptions carry the game's errors (bad content, a store that cannot be written).
-add_compile_options(-fexceptions)
+# C++ exceptions carry the game's errors (bad content, a store that cannot be written). In the
+# browser, catching them costs every call of a function compiled for it a trip through
+# JavaScript, so only the files that catch are (platform/web/page.cmake); elsewhere an exception
+# passes through on its way to them.
 add_link_options(-fexceptions)
 
 set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE
