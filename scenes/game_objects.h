@@ -10,9 +10,19 @@ class PlayerMovement;
 class collide;
 class PowerUpManager;
 class Respawn;
+class ad_manager;
+class IAR;
+class ShareMyScore;
 }  // namespace tw
 
 namespace tw::scenes {
+
+// The services' components of a scene: ads, the review prompt and sharing.
+struct SceneServices {
+  ad_manager* ads = nullptr;
+  IAR* review = nullptr;
+  ShareMyScore* share = nullptr;
+};
 
 // Where the results panel keeps room for the buttons of the other subsystems.
 struct ResultsRows {
@@ -30,6 +40,8 @@ struct GameObjects {
   GameObject* resultsPanel = nullptr;
   GameObject* continuePanel = nullptr;
   ResultsRows results;
+  Button* continueAd = nullptr;  // wired to the ads once they are built
+  SceneServices services;
   mechanics* controller = nullptr;
   PlayerMovement* movement = nullptr;
   collide* contacts = nullptr;
@@ -42,6 +54,7 @@ struct GameObjects {
 struct MenuObjects {
   Layers layers;
   mechanics* controller = nullptr;
+  SceneServices services;
   GameObject* ball = nullptr;
   GameObject* road = nullptr;
   GameObject* sky = nullptr;

@@ -236,7 +236,8 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
       kGoButton);
   pay.fontSize = 56;
   ShowAffordability(pay, Respawn::kPrice, kGoButton);
-  AddButton(e, p, "ContinueAd", "WATCH AD", rows[3], ShowRewardedAd, kAdButton).fontSize = 52;
+  g.continueAd = &AddButton(e, p, "ContinueAd", "WATCH AD", rows[3], nullptr, kAdButton);
+  g.continueAd->fontSize = 52;
   AddButton(
       e, p, "NoThanks", "NO THANKS", rows[4].Inset(100, 0), [revive] { revive->Decline(); },
       kQuietButton);
@@ -301,7 +302,8 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   BuildResultsPanel(e, g);
   // The panels of the other subsystems follow; each adds its own objects and wiring.
   BuildGameEconomy(e, g);
-  BuildServicesPanels(e, g);
+  g.services = BuildServicesPanels(e, g);
+  g.continueAd->onClick = WatchAd(g.services);
   BuildGameMenuPanels(e, g);
   BuildGameAchievements(e, g);
 }

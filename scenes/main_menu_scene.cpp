@@ -69,10 +69,10 @@ void BuildMainMenuScene(Engine& e) {
 
   GameObject& manager = e.CreateObject("GameManager");
   auto& controller = manager.AddComponent<mechanics>();
-  MenuObjects menu{CreateLayers(e), &controller, &ball, &road, &sky};
+  MenuObjects menu{CreateLayers(e), &controller, {}, &ball, &road, &sky};
   BuildMenuScreen(e, menu);
   BuildMainMenuEconomy(e, menu);
-  BuildMainMenuServices(e, menu);
+  menu.services = BuildMainMenuServices(e, menu);
   BuildMainMenuPanels(e, menu);
   BuildMenuAchievements(e, menu);
 }

@@ -46,7 +46,8 @@ struct MenuLinkButton {
 };
 
 // The settings: sound on or off, the music volume, rating, and the maker's pages.
-void BuildSettingsPanel(Engine& e, GameObject* layer, mechanics* controller) {
+void BuildSettingsPanel(Engine& e, GameObject* layer, mechanics* controller,
+                        const SceneServices& services) {
   Image& panel = AddWindow(e, layer, "SettingsPanel", {90, 330, 900, 1260});
   GameObject* p = panel.gameObject;
   std::vector<Box> rows =
@@ -64,12 +65,9 @@ void BuildSettingsPanel(Engine& e, GameObject* layer, mechanics* controller) {
   music.centered = false;
   Slider& volume = AddSlider(e, p, "VolumeSlider", rows[3], 0, 1, kSceneMusicVolume);
   BuildMusic(e, volume);
+  IAR* review = services.review;
   AddButton(
-      e, p, "RateButton", "RATE US", rows[4],
-      [] {
-        if (auto* review = Engine::Current().FindObjectOfType<IAR>()) review->ShowTheReview();
-      },
-      kGoButton);
+      e, p, "RateButton", "RATE US", rows[4], [review] { review->ShowTheReview(); }, kGoButton);
   const MenuLinkButton links[] = {
       {"StorePageButton", "OUR GAMES", &mechanics::StorePage},
       {"InstagramButton", "INSTAGRAM", &mechanics::Instagram},
@@ -139,7 +137,7 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
       e, p, "OptionsResume", "RESUME", rows[2], [controller] { controller->Openpanel(); },
       kGoButton);
   AddButton(e, p, "OptionsSettings", "SETTINGS", rows[3], [controller] { controller->Settings(); });
-  AddButton(e, p, "OptionsFreeDiamonds", "+100  WATCH AD", rows[4], ShowRewardedAd, kAdButton);
+  AddButton(e, p, "OptionsFreeDiamonds", "+100  WATCH AD", rows[4], WatchAd(g.services), kAdButton);
   AddButton(
       e, p, "OptionsHome", "HOME", rows[5].Inset(100, 0), [controller] { controller->Home(); },
       kQuietButton);
@@ -154,7 +152,7 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
 void BuildGameMenuPanels(Engine& e, GameObjects& g) {
   BuildOptionsPanel(e, g);
   // Built after the options panel so that it opens above it.
-  BuildSettingsPanel(e, g.layers.panels, g.controller);
+  BuildSettingsPanel(e, g.layers.panels, g.controller, g.services);
 }
 
 void BuildMainMenuPanels(Engine& e, const MenuObjects& menu) {
@@ -167,7 +165,7 @@ void BuildMainMenuPanels(Engine& e, const MenuObjects& menu) {
       e, menu.layers.hud, "MoreGamesButton", "MORE GAMES", menu.moreGames,
       [controller] { controller->ShowMeMoreGames(); }, kQuietButton)
       .fontSize = 40;
-  BuildSettingsPanel(e, menu.layers.panels, controller);
+  BuildSettingsPanel(e, menu.layers.panels, controller, menu.services);
   BuildMoreGamesPanel(e, menu.layers.panels, controller);
   BuildPollywendPromo(e, menu.layers.panels, controller);
 }

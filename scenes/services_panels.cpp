@@ -13,12 +13,10 @@ namespace tw::scenes {
 namespace {
 
 // One object carries the services of a scene: ads, the review prompt and sharing.
-GameObject& BuildServicesObject(Engine& e) {
+SceneServices BuildServicesObject(Engine& e) {
   GameObject& services = e.CreateObject("Services");
-  services.AddComponent<ad_manager>();
-  services.AddComponent<IAR>();
-  services.AddComponent<ShareMyScore>();
-  return services;
+  return {&services.AddComponent<ad_manager>(), &services.AddComponent<IAR>(),
+          &services.AddComponent<ShareMyScore>()};
 }
 
 void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
@@ -28,7 +26,8 @@ void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
   mechanics* controller = g.controller;
   controller->doubleMoneyvalue =
       &AddText(e, p, "DoubleMoneyValue", DoublingMessage(0), rows[0], 50);
-  AddButton(e, p, "DoubleMoneyWatchAd", "WATCH AD", rows[1].Inset(90, 0), ShowRewardedAd, kAdButton)
+  AddButton(e, p, "DoubleMoneyWatchAd", "WATCH AD", rows[1].Inset(90, 0), WatchAd({&ads}),
+            kAdButton)
       .fontSize = 52;
   AddButton(
       e, p, "DoubleMoneyClose", "CLOSE", rows[2].Inset(190, 0),
@@ -58,21 +57,26 @@ void BuildResultsButtons(Engine& e, GameObjects& g, ShareMyScore& share) {
 
 }  // namespace
 
-void ShowRewardedAd() {
-  if (auto* ads = Engine::Current().FindObjectOfType<ad_manager>()) ads->ShowRewardAd();
+std::function<void()> WatchAd(const SceneServices& services) {
+  ad_manager* ads = services.ads;
+  return [ads] {
+    if (ads) ads->ShowRewardAd();
+  };
 }
 
-void BuildServicesPanels(Engine& e, GameObjects& g) {
-  GameObject& services = BuildServicesObject(e);
-  BuildResultsButtons(e, g, *services.GetComponent<ShareMyScore>());
-  BuildDoublingPanel(e, g, *services.GetComponent<ad_manager>());
+SceneServices BuildServicesPanels(Engine& e, GameObjects& g) {
+  SceneServices services = BuildServicesObject(e);
+  BuildResultsButtons(e, g, *services.share);
+  BuildDoublingPanel(e, g, *services.ads);
+  return services;
 }
 
-void BuildMainMenuServices(Engine& e, const MenuObjects& menu) {
-  BuildServicesObject(e);
+SceneServices BuildMainMenuServices(Engine& e, const MenuObjects& menu) {
+  SceneServices services = BuildServicesObject(e);
   AddButton(e, menu.layers.hud, "FreeDiamondsAd", "+100  WATCH AD", menu.freeDiamonds,
-            ShowRewardedAd, kAdButton)
+            WatchAd(services), kAdButton)
       .fontSize = 44;
+  return services;
 }
 
 }  // namespace tw::scenes

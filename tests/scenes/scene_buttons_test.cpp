@@ -1,0 +1,261 @@
+// The real buttons of both scenes, pressed as a player would (through their bindings), and what
+// each one does: the panel it opens or closes, the scene it loads, the page it opens, what it
+// buys. Found by the names the scenes give them, so a button bound to the wrong operation, or a
+// panel line that shows another power-up's duration, fails here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/tile_loader.h"
+#include "menus/links.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/memory_prefs.h"
+#include "platform/services.h"
+#include "run/game_names.h"
+#include "run/pref_keys.h"
+#include "scenes/scenes.h"
+#include "tests/run/run_test_support.h"
+
+namespace tw::scenes {
+namespace {
+
+class RecordingDevice : public Device {
+ public:
+  void Vibrate() override {}
+  void OpenURL(const std::string& url) override { urls.push_back(url); }
+  PlatformKind platform() const override { return PlatformKind::Android; }
+  std::vector<std::string> urls;
+};
+
+class SceneButtonsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterScenes(engine_, tiles_);
+    prefs_.SetInt(keys::kFirstPlay, 1);  // no first-run values over what a test stores
+  }
+  void Load(const std::string& scene) {
+    engine_.LoadSceneNow(scene);
+    Frames(2);
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) engine_.Frame(0.01f);
+  }
+  GameObject& Object(const std::string& name) {
+    GameObject* o = engine_.FindAny(name);
+    if (!o) ADD_FAILURE() << "the scene has no " << name;
+    return o ? *o : *engine_.objects().front();
+  }
+  bool Shown(const std::string& name) { return Object(name).activeInHierarchy(); }
+  // A tap on a button the player can see and use, then the frame after it.
+  void Press(const std::string& name) {
+    Button* button = Object(name).GetComponent<Button>();
+    ASSERT_NE(button, nullptr) << name << " is not a button";
+    ASSERT_TRUE(button->gameObject->activeInHierarchy()) << name << " is not on screen";
+    ASSERT_TRUE(button->interactable) << name << " cannot be pressed";
+    button->Press();
+    Frames(1);
+  }
+  std::string TextOf(const std::string& name) { return Object(name).GetComponent<Text>()->text; }
+
+  content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
+  MemoryPrefStore prefs_;
+  tw::testing::RecordingAudio audio_;
+  RecordingDevice device_;
+  Services services_{&audio_, &device_};
+  Engine engine_{prefs_, services_};
+};
+
+// Each button opens its panel and the panel's close button closes it again.
+struct PanelCase {
+  const char* scene;
+  const char* open;
+  const char* panel;
+  const char* close;
+};
+
+class PanelButtonsTest : public SceneButtonsTest,
+                         public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelButtonsTest, OpenItsPanelAndItsCloseClosesIt) {
+  const PanelCase& c = GetParam();
+  Load(c.scene);
+  if (std::string(c.scene) == names::kGameScene) Object("ResultsPanel").SetActive(true);
+  ASSERT_FALSE(Shown(c.panel));
+  Press(c.open);
+  EXPECT_TRUE(Shown(c.panel));
+  Press(c.close);
+  EXPECT_FALSE(Shown(c.panel));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelButtonsTest,
+    ::testing::Values(
+        PanelCase{names::kMainMenuScene, "SettingsButton", "SettingsPanel", "SettingsClose"},
+        PanelCase{names::kMainMenuScene, "MoreGamesButton", "MoreGamesPanel", "MoreGamesClose"},
+        PanelCase{names::kMainMenuScene, "ShopButton", "ShopWindow", "ShopClose"},
+        PanelCase{names::kMainMenuScene, "AchievementsButton", "AchievementsPanel",
+                  "AchievementsClose"},
+        PanelCase{names::kMainMenuScene, "StatisticsButton", "StatisticsPanel", "StatisticsClose"},
+        PanelCase{names::kGameScene, "ResultsShop", "ShopWindow", "ShopClose"},
+        PanelCase{names::kGameScene, "ResultsPowerUps", "PowerUpPanel", "PowerUpClose"},
+        PanelCase{names::kGameScene, "AchievementsButton", "AchievementsPanel",
+                  "AchievementsClose"},
+        PanelCase{names::kGameScene, "StatisticsButton", "StatisticsPanel", "StatisticsClose"}),
+    [](const auto& info) {
+      return std::string(info.param.scene == names::kGameScene ? "Game" : "Menu") + info.param.open;
+    });
+
+TEST_F(SceneButtonsTest, TheShopTabsOpenTheirOwnPages) {
+  Load(names::kMainMenuScene);
+  Press("ShopButton");
+  for (const auto& [tab, page] : std::vector<std::pair<std::string, std::string>>{
+           {"RoadsTab", "RoadPage"}, {"SkiesTab", "SkyPage"}, {"BallsTab", "BallPage"}}) {
+    Press(tab);
+    EXPECT_TRUE(Shown(page)) << tab;
+    EXPECT_TRUE(Object(tab).GetComponent<Button>()->selected) << tab << " does not look open";
+  }
+  EXPECT_FALSE(Shown("RoadPage"));
+  EXPECT_FALSE(Object("RoadsTab").GetComponent<Button>()->selected);
+}
+
+// Home and play again load the scene they say, from every panel that has them.
+struct LoadCase {
+  const char* panel;
+  const char* button;
+  const char* scene;
+};
+
+class SceneLoadButtonsTest : public SceneButtonsTest,
+                             public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SceneLoadButtonsTest, LoadTheSceneTheySay) {
+  Load(names::kGameScene);
+  Object(GetParam().panel).SetActive(true);
+  long long loads = engine_.sceneLoads();
+  Press(GetParam().button);
+  EXPECT_EQ(engine_.sceneName(), GetParam().scene);
+  EXPECT_EQ(engine_.sceneLoads(), loads + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, SceneLoadButtonsTest,
+    ::testing::Values(LoadCase{"ResultsPanel", "HomeButton", names::kMainMenuScene},
+                      LoadCase{"ResultsPanel", "RestartButton", names::kGameScene},
+                      LoadCase{"OptionsPanel", "OptionsHome", names::kMainMenuScene}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(SceneButtonsTest, PlayOnTheMenuStartsARun) {
+  Load(names::kMainMenuScene);
+  Press("PlayButton");
+  EXPECT_EQ(engine_.sceneName(), names::kGameScene);
+}
+
+// The link buttons open their own pages (on Android every one of them opens one).
+struct LinkCase {
+  const char* open;  // a button that shows the panel, if the link is on one
+  const char* button;
+  std::string menus::OutboundLinks::*url;
+};
+
+class LinkButtonsTest : public SceneButtonsTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkButtonsTest, OpenTheirOwnPage) {
+  Load(names::kMainMenuScene);
+  Press(GetParam().open);
+  device_.urls.clear();
+  Press(GetParam().button);
+  EXPECT_EQ(device_.urls, std::vector<std::string>{menus::Links().*GetParam().url});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkButtonsTest,
+    ::testing::Values(
+        LinkCase{"SettingsButton", "StorePageButton", &menus::OutboundLinks::developerAndroid},
+        LinkCase{"SettingsButton", "InstagramButton", &menus::OutboundLinks::instagram},
+        LinkCase{"SettingsButton", "PlayStoreButton", &menus::OutboundLinks::gameStorePage},
+        LinkCase{"MoreGamesButton", "DunmereButton", &menus::OutboundLinks::dunmereAndroid},
+        LinkCase{"MoreGamesButton", "PollywendButton", &menus::OutboundLinks::pollywendAndroid}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+// Each line of the power-up panel shows its own power-up's stored duration, and its button buys a
+// second of that power-up and of no other.
+struct UpgradeLineCase {
+  const char* line;  // the name the line shows
+  FloatKey key;
+};
+
+class UpgradeLinesTest : public SceneButtonsTest,
+                         public ::testing::WithParamInterface<UpgradeLineCase> {};
+
+TEST_P(UpgradeLinesTest, ShowAndBuyTheirOwnPowerUp) {
+  const std::vector<UpgradeLineCase> lines = {
+      {"MAGNET", keys::kMagnet}, {"SCORE X2", keys::kMultiplier}, {"BOOST", keys::kBoost}};
+  float stored = 6;
+  for (const UpgradeLineCase& l : lines) prefs_.SetFloat(l.key, stored++);  // 6, 7 and 8 s
+  prefs_.SetInt(keys::kMoney, 1000);
+  Load(names::kGameScene);
+  Object("ResultsPanel").SetActive(true);
+  Press("ResultsPowerUps");
+  for (const UpgradeLineCase& l : lines)
+    EXPECT_EQ(TextOf(std::string(l.line) + "Seconds"), FormatValue(prefs_.GetFloat(l.key)) + "s")
+        << l.line;
+
+  const UpgradeLineCase& bought = GetParam();
+  EXPECT_EQ(TextOf(std::string(bought.line) + "Name"), bought.line);
+  std::vector<float> before;
+  for (const UpgradeLineCase& l : lines) before.push_back(prefs_.GetFloat(l.key));
+  Press(std::string(bought.line) + "Buy");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool isBought = std::string(lines[i].line) == bought.line;
+    EXPECT_EQ(prefs_.GetFloat(lines[i].key), before[i] + (isBought ? 1 : 0)) << lines[i].line;
+    EXPECT_EQ(TextOf(std::string(lines[i].line) + "Seconds"),
+              FormatValue(prefs_.GetFloat(lines[i].key)) + "s")
+        << lines[i].line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UpgradeLinesTest,
+                         ::testing::Values(UpgradeLineCase{"MAGNET", keys::kMagnet},
+                                           UpgradeLineCase{"SCORE X2", keys::kMultiplier},
+                                           UpgradeLineCase{"BOOST", keys::kBoost}),
+                         [](const auto& info) {
+                           std::string name = info.param.line;
+                           return name == "SCORE X2" ? std::string("Multiplier") : name;
+                         });
+
+// The continue offer's buttons: pay (with and without the diamonds), or decline.
+TEST_F(SceneButtonsTest, TheContinueOffersButtonsPayOrEndTheRun) {
+  prefs_.SetInt(keys::kMoney, 250);
+  Load(names::kGameScene);
+  Object("ContinuePanel").SetActive(true);
+  Press("Continue200");
+  EXPECT_EQ(prefs_.GetInt(keys::kMoney), 50);
+  EXPECT_FALSE(Shown("ContinuePanel"));
+
+  Object("ContinuePanel").SetActive(true);
+  Press("Continue200");  // 50 left: the not-enough-diamonds panel, and nothing paid
+  EXPECT_TRUE(Shown("NoMoneyPanel"));
+  EXPECT_EQ(prefs_.GetInt(keys::kMoney), 50);
+  Press("NoMoneyClose");
+  EXPECT_FALSE(Shown("NoMoneyPanel"));
+  Press("NoThanks");
+  EXPECT_FALSE(Shown("ContinuePanel"));
+  EXPECT_TRUE(Shown("ResultsPanel"));
+}
+
+TEST_F(SceneButtonsTest, TheOptionsPanelResumesAndOpensTheSettings) {
+  Load(names::kGameScene);
+  engine_.backAction();  // the back key pauses the run
+  Frames(1);
+  ASSERT_TRUE(Shown("OptionsPanel"));
+  Press("OptionsSettings");
+  EXPECT_TRUE(Shown("SettingsPanel"));
+  Press("SettingsClose");
+  Press("OptionsResume");
+  EXPECT_FALSE(Shown("OptionsPanel"));
+}
+
+}  // namespace
+}  // namespace tw::scenes
