@@ -86,6 +86,7 @@ class TypeRegistry {
   TypeInfo& Add(const std::string& name, std::type_index type);
   const TypeInfo* ByName(const std::string& name) const;
   const TypeInfo* ByType(std::type_index type) const;
+  const std::map<std::string, TypeInfo>& types() const { return byName_; }
 
  private:
   std::map<std::string, TypeInfo> byName_;

@@ -1,6 +1,7 @@
-# libFuzzer targets for the two parsers of outside input: scenario scripts and tile layout
-# files. Built with clang only (the "fuzz" preset); each runs for a minute under the label fuzz,
-# starting from a small corpus of the real files.
+# libFuzzer targets for the two parsers of outside input (scenario scripts and tile layout
+# files) and for the whole game driven by generated scripts. Built with clang only (the "fuzz"
+# preset); each runs for a minute under the label fuzz, starting from a small corpus of the real
+# files.
 if(TW_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TW_BUILD_FUZZ needs clang (configure with the \"fuzz\" preset)")
@@ -27,7 +28,17 @@ if(TW_BUILD_FUZZ)
   set(DICT_script_parser ${FUZZ_DIR}/script.dict)
   set(DICT_tile_loader ${FUZZ_DIR}/tiles.dict)
 
-  foreach(target script_parser tile_loader)
+  # Whole scripts through the real game. Its seeds: the scenario scripts and the cases that once
+  # crashed the game (a crash pause while the ball rolls on).
+  add_executable(script_game_fuzz ${FUZZ_DIR}/script_game_fuzz.cpp)
+  target_link_libraries(script_game_fuzz PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,tw_app>)
+  file(GLOB GAME_REGRESSIONS ${FUZZ_DIR}/script_game_regressions/*.tw)
+  set(SEEDS_script_game ${SCRIPT_SEEDS} ${GAME_REGRESSIONS})
+  set(DICT_script_game ${FUZZ_DIR}/script.dict)
+  # The game prints its script output and log; libFuzzer keeps its own report on a copy of stderr.
+  set(FLAGS_script_game -close_fd_mask=3)
+
+  foreach(target script_parser tile_loader script_game)
     target_include_directories(${target}_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(${target}_fuzz PRIVATE ${FUZZ_FLAGS})
     target_link_options(${target}_fuzz PRIVATE ${FUZZ_FLAGS})
@@ -37,7 +48,7 @@ if(TW_BUILD_FUZZ)
     add_test(NAME fuzz.${target}
              COMMAND $<TARGET_FILE:${target}_fuzz> -max_total_time=60 -timeout=10
                      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
-                     -dict=${DICT_${target}} -artifact_prefix=${FUZZ_WORK}/${target}/crashes/
+                     -dict=${DICT_${target}} ${FLAGS_${target}} -artifact_prefix=${FUZZ_WORK}/${target}/crashes/
                      ${FUZZ_WORK}/${target}/corpus
              WORKING_DIRECTORY ${FUZZ_WORK}/${target})
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz TIMEOUT 180)
