@@ -62,6 +62,18 @@ OpenSession::OpenSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)
 OpenSession::~OpenSession() = default;
 Session& OpenSession::session() { return *parts_->session; }
 
+std::optional<std::string> OpenSession::Close() {
+  Parts& p = *parts_;
+  p.session.reset();
+  p.engine.reset();  // the objects' last hooks may still write keys
+  p.standIns.reset();
+  if (!p.store) return std::nullopt;
+  p.store->Flush();
+  if (!p.store->hasUnsavedChanges()) return std::nullopt;
+  return "could not save preferences file " + p.store->file().string() + ": " +
+         p.store->lastWriteError() + "; the last changes are lost";
+}
+
 std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKind kind,
                                                AudioOut* scriptAudio, Device* scriptDevice,
                                                LogSink* scriptLog,
@@ -115,12 +127,17 @@ int WithSession(const Options& options, SessionKind kind, const std::function<in
                 script::ScriptOutput* scriptOut) {
   auto open = OpenSession::Open(options, kind, scriptAudio, scriptDevice, scriptLog, scriptOut);
   if (!open) return 2;
+  int status = 2;
   try {
-    return body(open->session());
+    status = body(open->session());
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';
-    return 2;
   }
+  if (auto unsaved = open->Close()) {
+    std::cerr << "error: " << *unsaved << '\n';
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace tw::app

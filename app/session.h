@@ -64,6 +64,9 @@ class OpenSession {
                                            script::ScriptOutput* scriptOut = nullptr);
   ~OpenSession();  // writes the store as a normal exit does
   Session& session();
+  // Ends the session as a normal exit does: the scene's objects go, then the store is written.
+  // Returns why the store could not be written (its file then lacks the last changes).
+  std::optional<std::string> Close();
 
  private:
   struct Parts;
@@ -72,7 +75,8 @@ class OpenSession {
 };
 
 // Sets everything up, runs `body`, and writes the store as a normal exit does. Any failure to
-// set up is one clear error line and status 2, with the store untouched.
+// set up is one clear error line and status 2, with the store untouched. A store that cannot be
+// written at the end is one error line and status 1 (the run's last changes are not saved).
 // `scriptAudio` / `scriptDevice`, when given, replace the window's (scripts print their calls).
 // `scriptOut`, when given, makes the services' stand-ins print their calls (script mode).
 int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,

@@ -1,9 +1,12 @@
 #include "platform/engine/sqlite_prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -43,6 +46,15 @@ constexpr int kFloatCode = 1;
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 const char* TypeName(PrefType type) { return type == PrefType::Int ? "int" : "float"; }
+
+// What went wrong, in the operating system's words when it was the system that refused (no
+// space left on device, read-only file system, permission denied), else in SQLite's.
+std::string Reason(sqlite3* db, int rc) {
+  if (db && sqlite3_system_errno(db) != 0) return std::strerror(sqlite3_system_errno(db));
+  if ((rc & 0xff) == SQLITE_FULL) return std::strerror(ENOSPC);  // found by SQLite, no errno
+  if (db && rc == SQLITE_OK) return sqlite3_errmsg(db);
+  return sqlite3_errstr(rc);
+}
 
 fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
   return fs::path(file.string() + suffix);
@@ -85,7 +97,7 @@ class Query {
     int primary = rc & 0xff;
     if (primary == SQLITE_NOTADB) throw UnusableFile{"it is not an SQLite database"};
     if (primary == SQLITE_CORRUPT) throw UnusableFile{"it is damaged (" + Message() + ")"};
-    throw PrefStoreError("cannot read preferences file " + file_.string() + ": " + Message());
+    throw PrefStoreError("cannot read preferences file " + file_.string() + ": " + Reason(db_, rc));
   }
   std::string Message() const { return sqlite3_errmsg(db_); }
 
@@ -145,8 +157,7 @@ FileContent ReadStoreFile(const fs::path& file, const PrefCatalogue& catalogue) 
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> owner(db, &sqlite3_close_v2);
   if (rc != SQLITE_OK)
-    throw PrefStoreError("cannot open preferences file " + file.string() + ": " +
-                         (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    throw PrefStoreError("cannot open preferences file " + file.string() + ": " + Reason(db, rc));
 
   FileContent content;
   std::vector<std::string> otherObjects;
@@ -280,8 +291,12 @@ void SqlitePrefStore::MoveAside(const std::vector<fs::path>& companionsBefore,
 void SqlitePrefStore::OpenForWriting(bool fresh) {
   int rc =
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) ThrowWriteError("cannot open");
-  if (sqlite3_db_readonly(db_, "main") == 1) ThrowWriteError("cannot write");
+  if (rc != SQLITE_OK) ThrowWriteError("cannot open", rc);
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    // SQLite opened it for reading only; the system says why writing is refused.
+    std::string reason = access(file_.c_str(), W_OK) != 0 ? std::strerror(errno) : "read-only";
+    throw PrefStoreError("cannot write preferences file " + file_.string() + ": " + reason);
+  }
   // Another copy of the game writing at the same moment waits briefly rather than failing.
   sqlite3_busy_timeout(db_, 100);
   Exec("PRAGMA journal_mode=WAL");
@@ -303,19 +318,19 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
 }
 
 void SqlitePrefStore::Exec(const char* sql) {
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-    ThrowWriteError("cannot write");
+  if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    ThrowWriteError("cannot write", rc);
 }
 
 void SqlitePrefStore::Prepare(const char* sql, sqlite3_stmt** stmt) {
-  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
-    ThrowWriteError("cannot prepare writing to");
+  if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+      rc != SQLITE_OK)
+    ThrowWriteError("cannot prepare writing to", rc);
 }
 
-void SqlitePrefStore::ThrowWriteError(const std::string& what) {
-  std::string message = what + " preferences file " + file_.string() + ": " +
-                        (db_ ? sqlite3_errmsg(db_) : "out of memory");
-  throw PrefStoreError(message);
+void SqlitePrefStore::ThrowWriteError(const std::string& what, int rc) {
+  throw PrefStoreError(what + " preferences file " + file_.string() + ": " +
+                       (db_ ? Reason(db_, rc) : "out of memory"));
 }
 
 void SqlitePrefStore::Close() {
@@ -375,6 +390,7 @@ void SqlitePrefStore::Flush() {
     ++commits_;
     if (flushFailing_) log::Info("writing preferences file " + file_.string() + " works again");
     flushFailing_ = false;
+    lastWriteError_.clear();
     return;
   }
   // The keys stay dirty and the next frame tries again; one line for the whole failing stretch.
@@ -382,8 +398,10 @@ void SqlitePrefStore::Flush() {
     sqlite3_step(rollback_);
     sqlite3_reset(rollback_);
   }
+  lastWriteError_ = Reason(db_, rc);
   if (!flushFailing_)
-    log::Error("cannot write preferences file " + file_.string() + ": " + sqlite3_errstr(rc));
+    log::Error("cannot write preferences file " + file_.string() + ": " + lastWriteError_ +
+               "; will keep trying");
   flushFailing_ = true;
 }
 

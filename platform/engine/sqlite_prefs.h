@@ -60,6 +60,10 @@ class SqlitePrefStore : public PrefStore {
   const std::filesystem::path& file() const { return file_; }
   // Transactions written so far (one per frame that changed something).
   long long commits() const { return commits_; }
+  // Changes that are not in the file yet: the last flush failed (disk full, file read-only).
+  bool hasUnsavedChanges() const { return !dirty_.empty(); }
+  // Why the last flush failed; empty once one succeeded.
+  const std::string& lastWriteError() const { return lastWriteError_; }
   // Where a bad file found at start-up was moved, if one was.
   const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAsideTo_; }
 
@@ -77,7 +81,7 @@ class SqlitePrefStore : public PrefStore {
   void OpenForWriting(bool fresh);
   void Exec(const char* sql);
   void Prepare(const char* sql, sqlite3_stmt** stmt);
-  [[noreturn]] void ThrowWriteError(const std::string& what);
+  [[noreturn]] void ThrowWriteError(const std::string& what, int rc);
   void Close();
   void Set(const std::string& key, Value value);
   int WriteDirtyKeys();  // an SQLite result code
@@ -94,6 +98,7 @@ class SqlitePrefStore : public PrefStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
+  std::string lastWriteError_;
   bool flushFailing_ = false;  // the last flush failed: its error is logged once, not per frame
 };
 

@@ -1,0 +1,152 @@
+// The store on a small disk that fills up, and on one that turns read-only: the game says why
+// in the system's words, and a run whose changes could not be saved does not end with status 0.
+// These need a filesystem of their own (a 256 KB tmpfs); where this user cannot mount one they
+// are skipped.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/app/command_support.h"
+#include "tests/platform/store_test_support.h"
+
+namespace tw {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    fs::create_directories(at_);
+    mounted_ = mount("tarnwick-test", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    if (!mounted_) why_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+  // Fills what is left with a file of its own, but for `spare` bytes.
+  void Fill(size_t spare = 0) {
+    std::ofstream filler(at_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+    filler.close();
+    std::ofstream(at_ / "filler", std::ios::binary | std::ios::app) << 'x';  // the last bytes
+    const auto size = fs::file_size(at_ / "filler");
+    fs::resize_file(at_ / "filler", size > spare ? size - spare : 0);
+  }
+  void Free() { fs::remove(at_ / "filler"); }
+  bool MakeReadOnly() {
+    return mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+testing::CommandResult RunScript(const fs::path& dir, const fs::path& data,
+                                 const std::string& script) {
+  std::ofstream(dir / "test.tw") << script;
+  return testing::RunCommand(std::string(TW_BINARY) + " script " + (dir / "test.tw").string() +
+                             " --data-dir " + data.string());
+}
+
+constexpr char kFirstLaunch[] = "load \"Game\"\nframes 1\n";
+
+// A script that changes the store in every frame, so that each frame's commit grows the file.
+std::string ChangingEveryFrame() {
+  std::string script = "load \"Game\"\n";
+  for (int i = 1; i <= 60; ++i)
+    script += "pref set money int " + std::to_string(1000 + i) + "\nframes 1\n";
+  return script + "pref get money\n";
+}
+
+TEST(FullDiskTest, ADiskThatFillsDuringTheRunEndsItWithOneErrorAndNotStatusZero) {
+  testing::TempDir dir;
+  SmallDisk disk(dir / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  const fs::path data = dir / "disk" / "data";
+  ASSERT_EQ(RunScript(dir.path(), data, kFirstLaunch).status, 0);
+
+  disk.Fill(32 * 1024);  // room to open the store, not for the run's commits
+  auto full = RunScript(dir.path(), data, ChangingEveryFrame());
+  EXPECT_EQ(full.status, 1) << full.output;
+  EXPECT_THAT(full.output, HasSubstr("pref money = 1060"));
+  EXPECT_THAT(full.output,
+              HasSubstr("error: could not save preferences file " + (data / "prefs.db").string() +
+                        ": No space left on device; the last changes are lost"));
+
+  disk.Free();
+  auto after = RunScript(dir.path(), data, "load \"Game\"\npref get money\n");
+  EXPECT_EQ(after.status, 0) << after.output;
+  EXPECT_THAT(after.output, Not(HasSubstr("unusable"))) << "what was saved is whole";
+}
+
+TEST(FullDiskTest, AFullDiskAtStartIsNamedAsSuchAndKeepsTheStore) {
+  testing::TempDir dir;
+  SmallDisk disk(dir / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  const fs::path data = dir / "disk" / "data";
+  ASSERT_EQ(RunScript(dir.path(), data, kFirstLaunch).status, 0);
+
+  disk.Fill();
+  auto full = RunScript(dir.path(), data, kFirstLaunch);
+  EXPECT_EQ(full.status, 2) << full.output;
+  EXPECT_THAT(full.output, HasSubstr("No space left on device"));
+  EXPECT_THAT(full.output, Not(HasSubstr("disk I/O error")));
+
+  disk.Free();
+  auto after = RunScript(dir.path(), data, "load \"Game\"\npref get money\n");
+  EXPECT_EQ(after.status, 0) << after.output;
+  EXPECT_THAT(after.output, HasSubstr("pref money = 100"));
+}
+
+TEST(FullDiskTest, AReadOnlyDiskAtStartIsNamedAsSuch) {
+  testing::TempDir dir;
+  SmallDisk disk(dir / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  const fs::path data = dir / "disk" / "data";
+  ASSERT_EQ(RunScript(dir.path(), data, kFirstLaunch).status, 0);
+  ASSERT_TRUE(disk.MakeReadOnly());
+  auto readOnly = RunScript(dir.path(), data, kFirstLaunch);
+  EXPECT_EQ(readOnly.status, 2);
+  EXPECT_THAT(readOnly.output, HasSubstr("Read-only file system"));
+  EXPECT_THAT(readOnly.output, Not(HasSubstr("not an error")));
+}
+
+// A store file the player may not write (as root, the game runs as nobody for this).
+TEST(ReadOnlyStoreTest, AFileThatMayNotBeWrittenIsNamedAsSuch) {
+  testing::TempDir dir;
+  const fs::path data = dir / "data";
+  ASSERT_EQ(RunScript(dir.path(), data, kFirstLaunch).status, 0);
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(data, fs::perms::all);
+  for (const auto& entry : fs::directory_iterator(data))
+    fs::permissions(entry.path(), fs::perms::all);
+  fs::permissions(data / "prefs.db",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::ofstream(dir / "test.tw") << kFirstLaunch;
+  const std::string asPlayer =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  auto result = testing::RunCommand(asPlayer + TW_BINARY + " script " + (dir / "test.tw").string() +
+                                    " --data-dir " + data.string());
+  EXPECT_EQ(result.status, 2) << result.output;
+  EXPECT_THAT(result.output, HasSubstr("cannot write preferences file " +
+                                       (data / "prefs.db").string() + ": Permission denied"));
+}
+
+}  // namespace
+}  // namespace tw
