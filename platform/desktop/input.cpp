@@ -1,6 +1,7 @@
 #include "platform/desktop/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tw::desktop {
 namespace {
@@ -51,20 +52,34 @@ InputRouter::Capture InputRouter::Hit(const std::vector<Widget*>& widgets, float
     if (!CatchesPointer(w) || !canvas_.ToScreen(w->rect).Contains(x, y)) continue;
     Widget* control = ControlOf(w->gameObject);
     if (auto* slider = dynamic_cast<Slider*>(control))
-      return {slider->steeringControl ? Target::Steering : Target::Slider, slider};
+      return slider->steeringControl ? Steer(slider, x, y, true) : Capture{Target::Slider, slider};
     if (dynamic_cast<Button*>(control)) return {Target::Button, control};
     if (dynamic_cast<Toggle*>(control)) return {Target::Toggle, control};
     return {};  // a panel: the press stops here
   }
   if (y >= windowHeight_ * 2 / 3) {
-    if (Slider* steering = FindSteeringSlider(widgets)) return {Target::Steering, steering};
+    if (Slider* steering = FindSteeringSlider(widgets)) return Steer(steering, x, y, false);
   }
   return {};
 }
 
+// A drag that moves the steering slider by the finger's movement, never to where it is: a
+// grabbed knob keeps under the finger, any other press crosses the range in a third of the width.
+InputRouter::Capture InputRouter::Steer(Slider* slider, float x, float y, bool onSlider) const {
+  ScreenRect r = canvas_.ToScreen(slider->rect);
+  float range = slider->maxValue - slider->minValue;
+  float fraction = range != 0 ? (slider->value - slider->minValue) / range : 0;
+  float knobX = r.x0 + r.width() * std::clamp(fraction, 0.0f, 1.0f);
+  bool onKnob = onSlider && std::abs(x - knobX) <= r.height() && y >= r.y0 && y < r.y1;
+  float pixels = onKnob ? r.width() : windowWidth_ * kSteerDragShareOfWidth;
+  Capture capture{Target::Steering, slider};
+  capture.fromX = x;
+  capture.unitsPerPixel = pixels > 0 ? range / pixels : 0;
+  return capture;
+}
+
 void InputRouter::PointerDown(const Engine& engine, long long pointer, float x, float y) {
-  Capture capture = Hit(WidgetsInDrawOrder(engine), x, y);
-  captures_[pointer] = capture;
+  Capture& capture = captures_[pointer] = Hit(WidgetsInDrawOrder(engine), x, y);
   Drag(capture, x);
 }
 
@@ -93,20 +108,21 @@ void InputRouter::PointerUp(const Engine& engine, long long pointer, float x, fl
   if (auto* toggle = dynamic_cast<Toggle*>(capture.widget)) toggle->SetFromInput(!toggle->isOn);
 }
 
-void InputRouter::Drag(const Capture& capture, float x) {
+void InputRouter::Drag(Capture& capture, float x) {
   auto* slider = dynamic_cast<Slider*>(capture.widget);
   if (!slider || !slider->interactable) return;
-  float fraction = 0;
   if (capture.target == Target::Steering) {
-    fraction = x / windowWidth_;
+    // From the slider's own value each time, so that keys or the game moving it meanwhile are
+    // kept, and turning back at an end moves the ball at once.
+    float moved = (x - capture.fromX) * capture.unitsPerPixel;
+    capture.fromX = x;
+    slider->SetValueFromInput(
+        std::clamp(slider->value + moved, slider->minValue, slider->maxValue));
   } else if (capture.target == Target::Slider) {
     ScreenRect r = canvas_.ToScreen(slider->rect);
-    fraction = r.width() > 0 ? (x - r.x0) / r.width() : 0;
-  } else {
-    return;
+    float fraction = std::clamp(r.width() > 0 ? (x - r.x0) / r.width() : 0, 0.0f, 1.0f);
+    slider->SetValueFromInput(slider->minValue + fraction * (slider->maxValue - slider->minValue));
   }
-  fraction = std::clamp(fraction, 0.0f, 1.0f);
-  slider->SetValueFromInput(slider->minValue + fraction * (slider->maxValue - slider->minValue));
 }
 
 void InputRouter::SetSteerKey(int direction, bool held) {

@@ -3,7 +3,9 @@
 // - a press and release on a Button calls Button::Press (a press that slides off cancels);
 // - a press on a Slider drags it; a Toggle flips on release;
 // - a drag on the lower third of the screen, where no widget takes it, steers the slider that
-//   has `steeringControl`, the finger's x mapped across the slider's range over the window width;
+//   has `steeringControl` by how far the finger moves: a third of the window's width crosses
+//   its whole range. Pressing alone moves nothing. A press on that slider's knob drags the knob
+//   under the finger; elsewhere on the slider it steers as the lower third does;
 // - arrow keys and A/D move the steering slider smoothly.
 // The topmost widget under the finger gets the press. Text never catches it; an Image does when
 // it can be seen, and passes it to a Button, Slider or Toggle on its object or above it.
@@ -16,6 +18,8 @@
 namespace tw::desktop {
 
 constexpr float kKeySteerUnitsPerSecond = 12.0f;
+// The share of the window's width a finger moves to steer from one end of the range to the other.
+constexpr float kSteerDragShareOfWidth = 1.0f / 3;
 
 class InputRouter {
  public:
@@ -41,10 +45,13 @@ class InputRouter {
     Target target = Target::None;
     Widget* widget = nullptr;
     bool over = true;  // the pointer is still over the widget it pressed
+    // Steering follows the finger's movement from its last x: slider units per pixel moved.
+    float fromX = 0, unitsPerPixel = 0;
   };
 
   Capture Hit(const std::vector<Widget*>& widgets, float x, float y) const;
-  void Drag(const Capture& capture, float x);
+  Capture Steer(Slider* slider, float x, float y, bool onSlider) const;
+  void Drag(Capture& capture, float x);
   static bool IsLive(const std::vector<Widget*>& widgets, const Widget* widget);
 
   CanvasMapping canvas_;

@@ -18,6 +18,7 @@ if(TARGET tw_desktop)
   add_executable(tw_game_window_tests ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/layers_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tour_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/run_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/share_window_test.cpp)
   target_link_libraries(tw_game_window_tests PRIVATE tw_app GTest::gtest GTest::gtest_main)
   target_compile_definitions(tw_game_window_tests PRIVATE TW_BINARY="$<TARGET_FILE:tarnwick>"

@@ -612,11 +612,56 @@ class SteeringTest : public WindowTest {
   std::vector<float> seen_;
 };
 
-TEST_F(SteeringTest, DragOnTheLowerThirdMapsTheFingerAcrossTheRange) {
-  Drag(0.25f * W(), 0.85f * H(), 0.75f * W(), 0.85f * H());
-  EXPECT_NEAR(slider_->value, -4.4f + 0.75f * 8.8f, 0.05f);
-  ASSERT_EQ(seen_.size(), 2u) << "the binding hears each new value";
-  EXPECT_NEAR(seen_[0], -4.4f + 0.25f * 8.8f, 0.05f);
+// A finger on the lower third moves the ball by how far it moves, never to where it is: a third
+// of the window's width crosses the whole range, and a press alone changes nothing.
+TEST_F(SteeringTest, DragOnTheLowerThirdMovesTheSliderByHowFarTheFingerMoves) {
+  struct DragCase {
+    const char* name;
+    float start;                  // the slider's value before the drag
+    std::vector<float> fingerXs;  // as fractions of the width: the press, then each move
+    float expected;
+  };
+  const float third = 1.0f / 3;
+  const DragCase cases[] = {
+      {"a press alone", -2, {0.9f}, -2},
+      {"a third of the width crosses the range", -4.4f, {0.1f, 0.1f + third}, 4.4f},
+      {"a sixth moves half of it, leftwards too", 1, {0.8f, 0.8f - third / 2}, 1 - 4.4f},
+      {"moves add up", 0, {0.5f, 0.55f, 0.6f, 0.5f + third / 4}, 2.2f},
+      {"past the end it stops, and turning back moves at once",
+       3,
+       {0.2f, 0.9f, 0.9f - third / 4},
+       4.4f - 2.2f},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    slider_->value = c.start;
+    seen_.clear();
+    PushMouse(SDL_MOUSEBUTTONDOWN, c.fingerXs[0] * W(), 0.85f * H());
+    for (size_t i = 1; i < c.fingerXs.size(); ++i)
+      PushMouse(SDL_MOUSEMOTION, c.fingerXs[i] * W(), 0.85f * H());
+    PushMouse(SDL_MOUSEBUTTONUP, c.fingerXs.back() * W(), 0.85f * H());
+    window_->PollEvents(*engine_);
+    EXPECT_NEAR(slider_->value, c.expected, 0.05f);
+    if (c.fingerXs.size() == 1) EXPECT_TRUE(seen_.empty()) << "the binding heard a press";
+  }
+}
+
+// The steering slider itself: its knob drags along under the finger; a press elsewhere on it
+// steers by the finger's movement, as the lower third does, so a tap never jumps the ball.
+TEST_F(SteeringTest, TheSlidersKnobFollowsTheFingerAndItsTrackSteersByMovement) {
+  slider_->rect = {90, 1700, 900, 90};  // at the bottom, as in a run
+  ScreenRect r = OnScreen(slider_->rect);
+  float knobX = CentreX(r);  // the value is 0, half way
+  Drag(knobX, CentreY(r), knobX + r.width() / 4, CentreY(r));
+  EXPECT_NEAR(slider_->value, 8.8f / 4, 0.05f) << "the knob did not stay under the finger";
+
+  slider_->value = 0;
+  seen_.clear();
+  Click(r.x0 + 0.9f * r.width(), CentreY(r));
+  EXPECT_EQ(slider_->value, 0) << "a tap on the track jumped the slider";
+  EXPECT_TRUE(seen_.empty());
+  Drag(r.x0 + 0.9f * r.width(), CentreY(r), r.x0 + 0.9f * r.width() - W() / 6, CentreY(r));
+  EXPECT_NEAR(slider_->value, -4.4f, 0.05f);
 }
 
 TEST_F(SteeringTest, DragAboveTheLowerThirdDoesNotSteer) {

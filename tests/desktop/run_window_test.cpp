@@ -1,0 +1,118 @@
+// A run of the real "Game" scene in the window, played with the mouse as a finger would.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/tile_layout.h"
+#include "content/tile_loader.h"
+#include "platform/desktop/window.h"
+#include "platform/engine/memory_prefs.h"
+#include "platform/services.h"
+#include "run/game_names.h"
+#include "run/pref_keys.h"
+#include "scenes/scenes.h"
+
+namespace tw {
+namespace {
+
+using desktop::Window;
+
+class RunWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_ = Window::Open(desktop::WindowOptions{}, &openError_).release();
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr) << "the window did not open: " << openError_;
+    services_.audio = &window_->audio();
+    services_.device = &window_->device();
+    engine_ = std::make_unique<Engine>(prefs_, services_);
+    prefs_.SetInt(keys::kFirstPlay, 1);
+    scenes::RegisterScenes(*engine_, tiles_);
+    engine_->Seed(1);
+    engine_->LoadSceneNow(names::kGameScene);
+    window_->PollEvents(*engine_);  // drop whatever the display sent before the test
+    ball_ = engine_->FindAny(names::kBallObject);
+    ASSERT_NE(ball_, nullptr);
+  }
+
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      window_->PollEvents(*engine_);
+      engine_->Frame(0.01f);
+      window_->Draw(*engine_);
+    }
+  }
+  float W() const { return float(window_->pixelWidth()); }
+  float H() const { return float(window_->pixelHeight()); }
+
+  void PushMouse(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
+      e.motion.x = int(x);
+      e.motion.y = int(y);
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = int(x);
+      e.button.y = int(y);
+    }
+    SDL_PushEvent(&e);
+  }
+  // A finger pressed at fromX, moved to toX over a few frames of the run, and lifted.
+  void DragAcross(float fromX, float toX, float y) {
+    PushMouse(SDL_MOUSEBUTTONDOWN, fromX, y);
+    Frames(1);
+    const int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+      PushMouse(SDL_MOUSEMOTION, fromX + (toX - fromX) * i / steps, y);
+      Frames(1);
+    }
+    PushMouse(SDL_MOUSEBUTTONUP, toX, y);
+    Frames(1);
+  }
+
+  static Window* window_;
+  static std::string openError_;
+  const content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
+  MemoryPrefStore prefs_;
+  Services services_;
+  std::unique_ptr<Engine> engine_;
+  GameObject* ball_ = nullptr;
+};
+
+Window* RunWindowTest::window_ = nullptr;
+std::string RunWindowTest::openError_;
+
+// The ball goes by how far the finger goes, wherever on the lower part it lands: a third of the
+// width takes it from one side of the road to the other.
+TEST_F(RunWindowTest, ADragOfAThirdOfTheWidthTakesTheBallAcrossTheRoad) {
+  Frames(5);
+  const float y = 0.8f * H();
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0.9f * W(), y);
+  PushMouse(SDL_MOUSEBUTTONUP, 0.9f * W(), y);
+  Frames(2);
+  EXPECT_NEAR(ball_->position().x, 0, 1e-4f) << "a tap moved the ball";
+
+  DragAcross(0.7f * W(), 0.7f * W() - W() / 3, y);
+  EXPECT_NEAR(ball_->position().x, content::kSteerMin, 0.05f);
+  DragAcross(0.2f * W(), 0.2f * W() + W() / 3, y);
+  EXPECT_NEAR(ball_->position().x, content::kSteerMax, 0.05f);
+  DragAcross(0.6f * W(), 0.6f * W() - W() / 6, y);
+  EXPECT_NEAR(ball_->position().x, 0, 0.05f) << "half the drag, half way back";
+}
+
+}  // namespace
+}  // namespace tw
