@@ -164,6 +164,30 @@ TEST(RoutineTest, HidingOrDestroyingTheOwnerEndsItsRoutines) {
   }
 }
 
+// A load asked for during a frame takes effect after it: the routines of the objects it removes
+// end with them, and those of an object kept across loads go on.
+TEST(RoutineTest, ASceneLoadedMidFrameEndsTheRoutinesOfTheObjectsItRemoves) {
+  World w;
+  w.engine.RegisterScene("Next", [](Engine&) {});
+  GameObject& kept = w.engine.CreateObject("Kept");
+  w.engine.KeepAcrossLoads(kept);
+  Host& keeper = kept.AddComponent<Host>();
+  int ticks = 0, keptTicks = 0;
+  w.host.StartRoutine(Ticking(&ticks));
+  keeper.StartRoutine(Ticking(&keptTicks));
+  w.Frames(1);
+  ASSERT_EQ(ticks, 2);
+
+  w.host.onUpdate = [&w] { w.engine.LoadScene("Next"); };
+  w.Frames(1);  // the routine still resumes in the frame that asked for the load
+  EXPECT_EQ(w.engine.sceneName(), "Next");
+  EXPECT_EQ(ticks, 3);
+  w.Frames(3);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(keptTicks, 6);
+  EXPECT_EQ(w.engine.runningRoutines(), 1u);
+}
+
 TEST(RoutineTest, RoutineEndedByHidingDoesNotComeBackWithTheObject) {
   World w;
   int ticks = 0;
