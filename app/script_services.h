@@ -25,9 +25,10 @@ class ScriptOutput {
 class ScriptAudio : public AudioOut {
  public:
   explicit ScriptAudio(ScriptOutput& out) : out_(out) {}
-  // As on the device: while the sound is switched off, a one-shot is not heard at all.
+  // Reports what the game hands to the sound system; whether it is heard is the mixer's matter
+  // (while the sound is switched off, the window's mixer drops it).
   void PlayOneShot(const AudioClip& clip, float volume) override {
-    if (!paused_) out_.Line("sound " + clip.name + " " + FormatValue(volume));
+    out_.Line("sound " + clip.name + " " + FormatValue(volume));
   }
   void StartLoop(const void*, const AudioClip&, float) override {}
   void StopLoop(const void*) override {}
