@@ -547,6 +547,20 @@ TEST_F(WindowTest, TheTopmostOfOverlappingWidgetsTakesTheClick) {
   EXPECT_EQ(clicks_, 1) << "a hidden panel still blocks clicks";
 }
 
+// A full-screen image covers the window to its very edges (no margin of the sky left at the sides).
+TEST_F(WindowTest, AFullScreenImageReachesEveryEdge) {
+  AddSky(kSky);
+  auto& screen = engine_->CreateObject("Screen").AddComponent<Image>();
+  screen.rect = {0, 0, 1080, 1920};
+  screen.color = kRoad;
+  Frame f = DrawAndCapture();
+  for (auto [x, y] : {std::pair{0, f.height / 2},
+                      {f.width - 1, f.height / 2},
+                      {f.width / 2, 0},
+                      {f.width / 2, f.height - 1}})
+    EXPECT_TRUE(Near(f.Pixel(x, y), kRoad)) << x << ", " << y << ": " << Describe(f.Pixel(x, y));
+}
+
 // Layers decide before the order of making: a message made first lies above a window made after
 // it, and what lies in the full-screen layer above both, in the picture and for the finger.
 TEST_F(WindowTest, AHigherLayerCoversALowerOneWhateverTheOrderOfMaking) {
