@@ -87,6 +87,8 @@
   }
 
   // ---- sound: browsers start it suspended until the player touches the page ----
+  // Every touch tries, not only the first: a phone suspends it again after a call or when the
+  // tab was put away.
 
   function unlockSound() {
     const context = Module.SDL2 && Module.SDL2.audioContext;
@@ -120,6 +122,21 @@
     const printed = Module.UTF8ToString(out);
     Module._free(out);
     return printed.split("\n").filter((line) => line !== "");
+  };
+
+  // Where the button of the active object `name` is on the page, in CSS pixels ({x, y, width,
+  // height}), or null: the 1080 x 1920 canvas of the widgets fitted into the page's canvas.
+  tarnwick.buttonRect = function (name) {
+    const out = Module.ccall("tw_button_rect", "number", ["string"], [name]);
+    const words = Module.UTF8ToString(out).split(" ").filter((w) => w).map(Number);
+    Module._free(out);
+    if (words.length !== 4) return null;
+    const box = Module.canvas.getBoundingClientRect();
+    const scale = Math.min(box.width / 1080, box.height / 1920);
+    const left = box.left + (box.width - 1080 * scale) / 2;
+    const top = box.top + (box.height - 1920 * scale) / 2;
+    return {x: left + words[0] * scale, y: top + words[1] * scale,
+            width: words[2] * scale, height: words[3] * scale};
   };
 
   // ---- the module ----

@@ -19,6 +19,7 @@
 #include "app/script_parser.h"
 #include "app/script_runner.h"
 #include "app/session.h"
+#include "platform/engine/widgets.h"
 #include "platform/web/browser.h"
 
 // platform/web/sdl_helpers.js: calling it links in what SDL's JavaScript needs.
@@ -135,6 +136,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tw_inspect(const char* script) {
     runner.Run(commands);
   }
   return strdup(printed.str().c_str());
+}
+
+// Where the button of the active object `name` is, on the 1080 x 1920 reference canvas:
+// "X Y W H", or "" when there is none. Tests find what a finger would press this way.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tw_button_rect(const char* name) {
+  std::string where;
+  if (play && name) {
+    tw::GameObject* object = play->session->session().engine.Find(name);
+    if (auto* button = object ? object->GetComponent<tw::Button>() : nullptr) {
+      const tw::Rect& r = button->rect;
+      where = std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
+              std::to_string(r.h);
+    }
+  }
+  return strdup(where.c_str());
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int tw_script_status() { return lastScriptStatus; }

@@ -1,9 +1,13 @@
 // The browser build's checks, in the installed headless Chromium with its software WebGL:
 //   node run.mjs SITE_DIR SCRIPTS_DIR [CHECK...]
 // SITE_DIR is the built page (build/web/site), SCRIPTS_DIR the scenario scripts (tests/scripts).
+// TW_NATIVE names the desktop build's tarnwick: the first frame is compared with its window's.
 // Prints "ok NAME" or "not ok NAME: WHY" per check and exits 1 when one failed.
+import {execFileSync} from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
+import {fileURLToPath} from "node:url";
 import {launch, phonePage, serve, waitForFrames} from "./browser.mjs";
 import {checkScripts} from "./scripts.mjs";
 
@@ -17,15 +21,11 @@ if (!fs.existsSync(path.join(site, "tarnwick.wasm"))) {
   process.exit(2);
 }
 
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// The colours of the shipped look (scenes/palette.cpp), 0-255.
-const SKY_TOP = [64, 115, 217];
-const ROAD = [41, 158, 219];
-
-// The screenshot's pixels, read back through a 2D canvas of the page itself.
-async function screenshotPixels(page) {
-  const png = await page.screenshot({encoding: "base64"});
+// The pixels of a PNG (base64), read back through a 2D canvas of the page itself.
+async function pngPixels(page, png) {
   return page.evaluate(async (data) => {
     const image = new Image();
     image.src = "data:image/png;base64," + data;
@@ -40,6 +40,29 @@ async function screenshotPixels(page) {
   }, png);
 }
 
+async function screenshotPixels(page) {
+  return pngPixels(page, await page.screenshot({encoding: "base64"}));
+}
+
+// The desktop build's main menu in its window on a virtual display, as a PNG (base64).
+function desktopMainMenu() {
+  const native = process.env.TW_NATIVE;
+  if (!native || !fs.existsSync(native))
+    throw new Error("TW_NATIVE must name the desktop build's tarnwick, to compare with");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-desktop-"));
+  try {
+    const png = path.join(dir, "menu.png");
+    fs.writeFileSync(path.join(dir, "menu.tw"),
+                     `load "Main Menu"\nframes 3\nscreenshot "${png}"\n`);
+    execFileSync(path.join(repo, "scripts/with-xvfb.sh"),
+                 [native, "script", path.join(dir, "menu.tw"), "--window", "--data-dir",
+                  path.join(dir, "data")], {stdio: ["ignore", "ignore", "inherit"]});
+    return fs.readFileSync(png).toString("base64");
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
 function pixelAt(shot, fx, fy) {
   const x = Math.floor(fx * (shot.width - 1)), y = Math.floor(fy * (shot.height - 1));
   const i = (y * shot.width + x) * 4;
@@ -47,14 +70,6 @@ function pixelAt(shot, fx, fy) {
 }
 
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-// How far a lit surface's pixel is from its colour at the best light between 0.5 and 1.
-function litDistance(pixel, color) {
-  let best = Infinity;
-  for (let k = 0.5; k <= 1.0001; k += 0.01)
-    best = Math.min(best, distance(pixel, color.map((c) => c * k)));
-  return best;
-}
-
 async function inspect(page, line) {
   const lines = await page.evaluate((l) => window.tarnwick.inspect(l), line);
   return lines.join("\n");
@@ -67,14 +82,17 @@ async function ballX(page) {
   return Number(match[1]);
 }
 
-async function tap(page, fx, fy) {
-  const {width, height} = page.viewport();
-  await page.touchscreen.tap(Math.round(fx * width), Math.round(fy * height));
+// Taps the middle of the button of the object `name`, found where the game put it.
+async function tapButton(page, name) {
+  const rect = await page.evaluate((n) => window.tarnwick.buttonRect(n), name);
+  if (!rect) throw new Error(`no button ${name} on screen`);
+  await page.touchscreen.tap(Math.round(rect.x + rect.width / 2),
+                             Math.round(rect.y + rect.height / 2));
 }
 
 // Plays from the main menu: the PLAY button, then waits for the run's ball.
 async function startRun(page) {
-  await tap(page, 0.5, 930 / 1920);
+  await tapButton(page, "PlayButton");
   await page.waitForFunction(() => /^ball = /.test(window.tarnwick.inspect("ball")[0]),
                              {timeout: 30000});
   await sleep(300);  // the run's first frames
@@ -100,15 +118,23 @@ async function freshPage(browser, options = {}) {
 }
 
 const checks = {
-  // The first frame: the sky at the top and the road in front of the camera.
+  // The first frame: the sky at the top and the road in front of the camera, in the colours
+  // the desktop's window draws them; the canvas has the screen's pixel ratio.
   async firstFrame(browser, server) {
     const page = await freshPage(browser);
     await page.goto(server.url);
     await waitForFrames(page, 3);
     const shot = await screenshotPixels(page);
+    const desktop = await pngPixels(page, desktopMainMenu());
+    const places = {"sky at the top": [0.5, 0.01], "sky at the side": [0.02, 0.3],
+                    "road ahead": [0.5, 0.97], "road at the side": [0.1, 0.97]};
+    for (const [what, [fx, fy]] of Object.entries(places)) {
+      const web = pixelAt(shot, fx, fy), want = pixelAt(desktop, fx, fy);
+      if (distance(web, want) > 24)
+        throw new Error(`the ${what} is ${web} in the browser, ${want} on the desktop`);
+    }
     const sky = pixelAt(shot, 0.5, 0.01), road = pixelAt(shot, 0.5, 0.97);
-    if (distance(sky, SKY_TOP) > 40) throw new Error(`the top is ${sky}, not the sky ${SKY_TOP}`);
-    if (litDistance(road, ROAD) > 30) throw new Error(`the bottom is ${road}, not the road ${ROAD}`);
+    if (distance(sky, road) < 30) throw new Error(`sky ${sky} and road ${road} look the same`);
     const dpr = await page.evaluate(() => [window.devicePixelRatio, Module.canvas.width,
                                            Module.canvas.clientWidth]);
     if (dpr[1] !== dpr[0] * dpr[2])
@@ -122,16 +148,25 @@ const checks = {
     const page = await freshPage(browser);
     await page.goto(server.url);
     await waitForFrames(page, 3);
+    const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                            Module.SDL2.audioContext.state);
+    // Headless Chromium lets sound start on its own; a phone's browser keeps it suspended.
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    if (await audio() !== "suspended") throw new Error(`the sound is ${await audio()}`);
     await startRun(page);
+    if (await audio() !== "running") throw new Error(`after the first touch the sound is ${await audio()}`);
+    // Suspended again (a phone does after a call): the next touch brings it back.
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
     const before = await ballX(page);
     await dragAcrossLowerThird(page, 0.5, 0.8);
     const after = await ballX(page);
+    if (await audio() !== "running") throw new Error(`after a later touch the sound is ${await audio()}`);
     if (!(Math.abs(after - before) > 0.5))
       throw new Error(`the drag moved the ball from x ${before} to ${after}`);
     // The ball rolls on until it meets an obstacle; the continue offer is turned down by touch.
     await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
                                      "Respawn.continueads = shown", {timeout: 120000, polling: 200});
-    await tap(page, 0.5, 0.603);  // NO THANKS
+    await tapButton(page, "NoThanks");
     await page.waitForFunction(() => window.tarnwick.inspect("get collide.panel")[0] ===
                                      "collide.panel = shown", {timeout: 30000, polling: 200});
     const kept = "pref get money\npref get highscore";
@@ -144,6 +179,32 @@ const checks = {
     const reloaded = await inspect(page, kept);
     if (reloaded !== played) throw new Error(`after the reload ${reloaded}, before it ${played}`);
     if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+    await page.closeContext();
+  },
+
+  // A stored file that is not a store is moved aside, as on the desktop, and the game starts
+  // afresh on a new one.
+  async damagedStoreMovedAside(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    // Damaged behind the game's back, as a browser's storage can be, and written to IndexedDB.
+    await page.evaluate(() => new Promise((done, fail) => {
+      FS.writeFile("/data/prefs.db", "this is not a store");
+      for (const companion of ["/data/prefs.db-wal", "/data/prefs.db-shm"])
+        try { FS.unlink(companion); } catch {}
+      FS.syncfs(false, (err) => (err ? fail(err) : done()));
+    }));
+    await page.reload();
+    await waitForFrames(page, 3);
+    const files = await page.evaluate(() => FS.readdir("/data"));
+    const aside = files.filter((f) => f.startsWith("prefs.db") && f !== "prefs.db" &&
+                                      !f.endsWith("-wal") && !f.endsWith("-shm"));
+    if (aside.length !== 1) throw new Error("nothing moved aside: " + files.join(" "));
+    const kept = await page.evaluate((f) => FS.readFile("/data/" + f, {encoding: "utf8"}), aside[0]);
+    if (kept !== "this is not a store") throw new Error(`${aside[0]} holds "${kept}"`);
+    const money = await inspect(page, "pref get money");
+    if (money !== "pref money = 100") throw new Error("the fresh store reads " + money);
     await page.closeContext();
   },
 
