@@ -23,6 +23,18 @@ PrefCatalogue StoreCatalogue() {
 
 namespace {
 
+// Keys whose stored values were bad start again as on the first launch; the others are kept.
+void GiveBadKeysTheirFirstRunValues(SqlitePrefStore& store) {
+  for (const std::string& key : store.badKeys()) {
+    auto first = keys::FirstRunValues().find(key);
+    if (first == keys::FirstRunValues().end()) continue;  // it starts missing
+    if (first->second.type == keys::KeyType::Int)
+      store.SetInt(key, first->second.i);
+    else
+      store.SetFloat(key, first->second.f);
+  }
+}
+
 // Sends the log to the file and on to a second sink (the script's output) when there is one.
 class LogRoute {
  public:
@@ -100,6 +112,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     p->lock.emplace(p->dataDir);
     p->logRoute.emplace(p->dataDir, scriptLog);
     p->store.emplace(p->dataDir / kStoreFileName, StoreCatalogue());
+    GiveBadKeysTheirFirstRunValues(*p->store);
     WindowFrontEnd* window = p->window.get();
     p->services.audio = scriptAudio ? scriptAudio : window ? &window->audio() : nullptr;
     p->services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;

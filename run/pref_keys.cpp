@@ -24,4 +24,23 @@ const std::map<std::string, KeyType>& Catalogue() {
   return catalogue;
 }
 
+// The run controller's first-run defaults and the power-up durations; a test checks that a first
+// launch writes exactly these.
+const std::map<std::string, FirstRunValue>& FirstRunValues() {
+  static const std::map<std::string, FirstRunValue> values = {
+      {kFirstPlay.name, {KeyType::Int, 1}},
+      {kMoney.name, {KeyType::Int, 100}},
+      {kHighScore.name, {KeyType::Int, 0}},
+      {kAd.name, {KeyType::Int, 0}},
+      {kBall.name, {KeyType::Int, 2}},
+      {kRoad.name, {KeyType::Int, 2}},
+      {kBackground.name, {KeyType::Int, 1}},
+      {kVolume.name, {KeyType::Float, 0, 0.3f}},
+      {kMagnet.name, {KeyType::Float, 0, 5.0f}},
+      {kBoost.name, {KeyType::Float, 0, 5.0f}},
+      {kMultiplier.name, {KeyType::Float, 0, 5.0f}},
+  };
+  return values;
+}
+
 }  // namespace tw::keys

@@ -86,4 +86,12 @@ struct AnyKey {
 // Every key the game writes, with its one type; the store checks a file against it.
 const std::map<std::string, KeyType>& Catalogue();
 
+// What the first launch writes into a key; the keys not listed start missing.
+struct FirstRunValue {
+  KeyType type;
+  int i = 0;
+  float f = 0;
+};
+const std::map<std::string, FirstRunValue>& FirstRunValues();
+
 }  // namespace tw::keys

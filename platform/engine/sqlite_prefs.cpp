@@ -65,6 +65,11 @@ struct UnusableFile {
   std::string reason;
 };
 
+// One key's row cannot be read as a value of the game; the other keys are still good.
+struct BadValue {
+  std::string reason;
+};
+
 // Owns a statement of the read-only connection used to check a file.
 class Query {
  public:
@@ -118,35 +123,36 @@ StoredValue ReadRow(const Query& row, const PrefCatalogue& catalogue) {
   std::string key = row.Text(0);
   std::string where = "key '" + key + "' ";
   if (row.Type(1) != SQLITE_INTEGER || (row.Int(1) != kIntCode && row.Int(1) != kFloatCode))
-    throw UnusableFile{where + "has an unknown type code '" + row.Text(1) + "'"};
+    throw BadValue{where + "has an unknown type code '" + row.Text(1) + "'"};
   PrefType type = row.Int(1) == kIntCode ? PrefType::Int : PrefType::Float;
 
   auto known = catalogue.find(key);
   if (known != catalogue.end() && known->second != type)
-    throw UnusableFile{where + "is stored as " + TypeName(type) + " but the game keeps it as " +
-                       TypeName(known->second)};
+    throw BadValue{where + "is stored as " + TypeName(type) + " but the game keeps it as " +
+                   TypeName(known->second)};
 
   if (type == PrefType::Int) {
     if (row.Type(2) != SQLITE_INTEGER)
-      throw UnusableFile{where + "is an int but its value '" + row.Text(2) + "' is not an integer"};
+      throw BadValue{where + "is an int but its value '" + row.Text(2) + "' is not an integer"};
     sqlite3_int64 v = row.Int(2);
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max())
-      throw UnusableFile{where + "holds " + std::to_string(v) + ", outside the 32-bit range"};
+      throw BadValue{where + "holds " + std::to_string(v) + ", outside the 32-bit range"};
     return {type, v, 0};
   }
   if (row.Type(2) != SQLITE_FLOAT)
-    throw UnusableFile{where + "is a float but its value '" + row.Text(2) + "' is not a real"};
+    throw BadValue{where + "is a float but its value '" + row.Text(2) + "' is not a real"};
   double v = row.Real(2);
   // Every float is exactly a double; a double that is no float was not written by this game.
   if (static_cast<double>(static_cast<float>(v)) != v)
-    throw UnusableFile{where + "holds " + row.Text(2) + ", which is not a 32-bit float"};
+    throw BadValue{where + "holds " + row.Text(2) + ", which is not a 32-bit float"};
   return {type, 0, v};
 }
 
 struct FileContent {
   bool hasTable = false;  // false: an empty database, to be set up as a fresh store
   std::vector<std::pair<std::string, StoredValue>> rows;
+  std::vector<std::pair<std::string, std::string>> badRows;  // key, what is wrong with it
 };
 
 // Reads the store through a read-only connection, so that nothing is written into a file that
@@ -191,7 +197,13 @@ FileContent ReadStoreFile(const fs::path& file, const PrefCatalogue& catalogue) 
     throw UnusableFile{"it is damaged (" + check.Text(0) + ")"};
 
   Query rows(db, "SELECT key, type, value FROM prefs", file);
-  while (rows.Next()) content.rows.emplace_back(rows.Text(0), ReadRow(rows, catalogue));
+  while (rows.Next()) {
+    try {
+      content.rows.emplace_back(rows.Text(0), ReadRow(rows, catalogue));
+    } catch (const BadValue& bad) {
+      content.badRows.emplace_back(rows.Text(0), bad.reason);
+    }
+  }
   return content;
 }
 
@@ -211,6 +223,14 @@ fs::path FreeBadName(const fs::path& file) {
   for (int counter = 2; AnyOfGroupExists(name); ++counter)
     name = WithSuffix(base, "-" + std::to_string(counter));
   return name;
+}
+
+void Copy(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::copy_file(from, to, error);
+  if (error)
+    throw PrefStoreError("cannot keep a copy of preferences file " + from.string() + " as " +
+                         to.string() + ": " + error.message());
 }
 
 void Rename(const fs::path& from, const fs::path& to) {
@@ -257,16 +277,49 @@ void SqlitePrefStore::OpenValidOrMoveAside() {
       for (auto& [key, stored] : content.rows)
         values_[key] =
             Value{stored.type, static_cast<std::int32_t>(stored.i), static_cast<float>(stored.f)};
+      if (!content.badRows.empty()) CopyAside(companionsBefore, content.badRows);
     } catch (const UnusableFile& bad) {
       MoveAside(companionsBefore, bad.reason);
     }
   }
   try {
     OpenForWriting(fresh);
+    DeleteBadKeys();
   } catch (...) {
     Close();
     throw;
   }
+}
+
+// Only some keys are bad: the file keeps the good ones and a copy of it as it was is kept aside.
+void SqlitePrefStore::CopyAside(const std::vector<fs::path>& companionsBefore,
+                                const std::vector<std::pair<std::string, std::string>>& badRows) {
+  fs::path target = FreeBadName(file_);
+  Copy(file_, target);
+  for (const fs::path& companion : companionsBefore)
+    Copy(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
+  movedAsideTo_ = target;
+  std::string reasons;
+  for (const auto& [key, reason] : badRows) {
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+    badKeys_.push_back(key);
+  }
+  log::Error("preferences file " + file_.string() + " has bad values: " + reasons +
+             "; kept a copy of it as " + target.string() + " and dropped only those keys");
+}
+
+void SqlitePrefStore::DeleteBadKeys() {
+  if (badKeys_.empty()) return;
+  sqlite3_stmt* remove = nullptr;
+  Prepare("DELETE FROM prefs WHERE key = ?1", &remove);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(remove, &sqlite3_finalize);
+  Exec("BEGIN IMMEDIATE");
+  for (const std::string& key : badKeys_) {
+    sqlite3_bind_text(remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (int rc = sqlite3_step(remove); rc != SQLITE_DONE) ThrowWriteError("cannot write", rc);
+    sqlite3_reset(remove);
+  }
+  Exec("COMMIT");
 }
 
 void SqlitePrefStore::MoveAside(const std::vector<fs::path>& companionsBefore,

@@ -64,8 +64,11 @@ class SqlitePrefStore : public PrefStore {
   bool hasUnsavedChanges() const { return !dirty_.empty(); }
   // Why the last flush failed; empty once one succeeded.
   const std::string& lastWriteError() const { return lastWriteError_; }
-  // Where a bad file found at start-up was moved, if one was.
+  // Where a bad file found at start-up was put aside, if one was: moved when the file as a whole
+  // is unusable, copied when only some keys held bad values (the file keeps the good ones).
   const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAsideTo_; }
+  // The keys whose values were bad and dropped at start-up; they now read as missing.
+  const std::vector<std::string>& badKeys() const { return badKeys_; }
 
  private:
   struct Value {
@@ -78,6 +81,9 @@ class SqlitePrefStore : public PrefStore {
   void OpenValidOrMoveAside();
   void MoveAside(const std::vector<std::filesystem::path>& companionsBefore,
                  const std::string& reason);
+  void CopyAside(const std::vector<std::filesystem::path>& companionsBefore,
+                 const std::vector<std::pair<std::string, std::string>>& badRows);
+  void DeleteBadKeys();
   void OpenForWriting(bool fresh);
   void Exec(const char* sql);
   void Prepare(const char* sql, sqlite3_stmt** stmt);
@@ -92,6 +98,7 @@ class SqlitePrefStore : public PrefStore {
   std::vector<std::pair<const std::string, Value>*> dirty_;  // entries of values_ to write
   long long commits_ = 0;
   std::optional<std::filesystem::path> movedAsideTo_;
+  std::vector<std::string> badKeys_;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "platform/engine/data_dir.h"
+#include "platform/engine/reflect.h"
+#include "run/pref_keys.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 
@@ -223,6 +226,53 @@ TEST(DataDirLockTest, ASecondCopyOnTheFolderSaysSoAndChangesNothing) {
   CommandResult afterwards = RunScriptText(dir, script + "pref get money\n");
   EXPECT_EQ(afterwards.status, 0) << afterwards.output;
   EXPECT_THAT(afterwards.output, HasSubstr("pref money = 5000"));
+}
+
+std::string PrefGetLines(const std::vector<std::string>& keys) {
+  std::string lines;
+  for (const std::string& key : keys) lines += "pref get " + key + "\n";
+  return lines;
+}
+
+std::string ExpectedFirstRunLine(const std::string& key) {
+  const keys::FirstRunValue& v = keys::FirstRunValues().at(key);
+  return "pref " + key + " = " +
+         (v.type == keys::KeyType::Int ? FormatValue(v.i) : FormatValue(v.f)) + "\n";
+}
+
+TEST(FirstRunValuesTest, AreWhatTheFirstLaunchWrites) {
+  testing::TempDir dir;
+  std::vector<std::string> names;
+  for (const auto& [key, value] : keys::FirstRunValues()) names.push_back(key);
+  CommandResult result = RunScriptText(dir, "load \"Game\"\nframes 1\n" + PrefGetLines(names));
+  ASSERT_EQ(result.status, 0) << result.output;
+  for (const std::string& key : names)
+    EXPECT_THAT(result.output, HasSubstr(ExpectedFirstRunLine(key)));
+}
+
+// One value out of range (a balance past 32 bits) costs that key alone; the player keeps the rest.
+TEST(BadStoredValueTest, TakesItsFirstRunValueAndEveryOtherKeyIsKept) {
+  testing::TempDir dir;
+  ASSERT_EQ(RunScriptText(dir,
+                          "load \"Game\"\nframes 1\npref set highscore int 77\n"
+                          "pref set mat int 5\npref set gems int 40\n")
+                .status,
+            0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "data" / "prefs.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 4294967296 WHERE key = 'money'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  CommandResult result =
+      RunScriptText(dir, "load \"Game\"\nframes 1\n" +
+                             PrefGetLines({"money", "highscore", "mat", "gems", "firstplay"}));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_THAT(result.output, HasSubstr("'money' holds 4294967296, outside the 32-bit range"));
+  EXPECT_THAT(result.output, HasSubstr(ExpectedFirstRunLine("money")));
+  EXPECT_THAT(result.output, HasSubstr("pref highscore = 77\npref mat = 5\npref gems = 40\n"
+                                       "pref firstplay = 1\n"));
 }
 
 }  // namespace

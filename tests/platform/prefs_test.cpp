@@ -274,14 +274,6 @@ const BadFile kBadFiles[] = {
      "unknown layout"},
     {"NoTable", "", "CREATE TABLE settings(x); DROP TABLE settings; PRAGMA user_version=1;",
      "no prefs table"},
-    {"KnownKeyAsOtherType", "", Table("('diamonds', 1, 2.5)"),
-     "'diamonds' is stored as float but the game keeps it as int"},
-    {"IntHoldingText", "", Table("('diamonds', 0, 'lots')"), "'diamonds' is an int"},
-    {"FloatHoldingBlob", "", Table("('volume', 1, x'00ff')"), "'volume' is a float"},
-    {"FloatHoldingInteger", "", Table("('volume', 1, 1)"), "'volume' is a float"},
-    {"IntOutOfRange", "", Table("('coins', 0, 1099511627776)"), "outside the 32-bit range"},
-    {"FloatOutOfRange", "", Table("('zoom', 1, 1e300)"), "not a 32-bit float"},
-    {"UnknownTypeCode", "", Table("('coins', 5, 1)"), "'coins' has an unknown type code"},
     {"KeyNotText", "", Table("(x'01', 0, 1)"), "key that is not text"},
 };
 
@@ -297,6 +289,61 @@ TEST_P(BadStoreFileTest, IsMovedAsideUntouchedAndTheGameStartsFresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadStoreFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return info.param.name; });
+
+// One key's row that the game cannot read, among good ones.
+struct BadValue {
+  const char* name;
+  const char* key;
+  const char* row;
+  const char* reason;
+};
+
+void PrintTo(const BadValue& bad, std::ostream* out) { *out << bad.name; }
+
+const BadValue kBadValues[] = {
+    {"IntPastTheTop", "diamonds", "('diamonds', 0, 4294967296)",
+     "'diamonds' holds 4294967296, outside the 32-bit range"},
+    {"IntPastTheBottom", "coins", "('coins', 0, -2147483649)", "outside the 32-bit range"},
+    {"KnownKeyAsOtherType", "diamonds", "('diamonds', 1, 2.5)",
+     "'diamonds' is stored as float but the game keeps it as int"},
+    {"IntHoldingText", "diamonds", "('diamonds', 0, 'lots')", "'diamonds' is an int"},
+    {"FloatHoldingBlob", "volume", "('volume', 1, x'00ff')", "'volume' is a float"},
+    {"FloatHoldingInteger", "volume", "('volume', 1, 1)", "'volume' is a float"},
+    {"FloatOutOfRange", "zoom", "('zoom', 1, 1e300)", "not a 32-bit float"},
+    {"UnknownTypeCode", "coins", "('coins', 5, 1)", "'coins' has an unknown type code"},
+};
+
+class BadStoreValueTest : public PrefStoreTest, public ::testing::WithParamInterface<BadValue> {};
+
+// The good keys stay; the file as it was is kept as a copy, byte for byte; the bad key reads as
+// missing and the file no longer holds it.
+TEST_P(BadStoreValueTest, OnlyTheBadKeyIsDroppedAndTheFileIsKeptAsACopy) {
+  const BadValue& bad = GetParam();
+  MakeDatabase(file, Table(std::string(bad.row) + ", ('best', 0, 1234), ('speed', 1, 0.5)"));
+  const std::string original = ReadBytes(file);
+  auto store = Open();
+
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_THAT(log.Errors()[0], HasSubstr(file.string()));
+  EXPECT_THAT(log.Errors()[0], HasSubstr(bad.reason));
+  ASSERT_TRUE(store->movedAsideTo());
+  EXPECT_THAT(log.Errors()[0], HasSubstr(store->movedAsideTo()->string()));
+  EXPECT_EQ(ReadBytes(*store->movedAsideTo()), original);
+  EXPECT_EQ(store->badKeys(), std::vector<std::string>{bad.key});
+  EXPECT_EQ(store->GetInt("best"), 1234);
+  EXPECT_EQ(store->GetFloat("speed"), 0.5f);
+  EXPECT_FALSE(store->HasKey(bad.key));
+
+  store.reset();
+  log.lines.clear();
+  store = Open();
+  EXPECT_TRUE(log.Errors().empty()) << "the file itself is good again";
+  EXPECT_EQ(store->GetInt("best"), 1234);
+  EXPECT_FALSE(store->HasKey(bad.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadStoreValueTest, ::testing::ValuesIn(kBadValues),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(PrefStoreTest, DamagedDatabaseIsMovedAside) {
