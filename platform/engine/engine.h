@@ -72,7 +72,8 @@ class Engine {
   GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr);
   // A template lives outside the scene: never updated, drawn, simulated or found by lookups.
   GameObject& CreateTemplate(const std::string& name, GameObject* parent = nullptr);
-  // Copies an object with its children and components; references inside the copy are repointed.
+  // Copies an object with its children and components. The reflected object references inside
+  // the copy are repointed at the copy (see reflect.h); other pointers are copied as they are.
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
   // Destroys at the end of the frame, with its children.
   void Destroy(GameObject& object);

@@ -21,6 +21,7 @@
 #include "app/session.h"
 #include "platform/engine/widgets.h"
 #include "platform/web/browser.h"
+#include "run/game_names.h"
 
 // platform/web/sdl_helpers.js: calling it links in what SDL's JavaScript needs.
 extern "C" void tw_keep_sdl_helpers();
@@ -59,7 +60,7 @@ int StartPlay() {
   options.dataDir = kDataDir;
   auto session = tw::app::OpenSession::Open(options, tw::app::SessionKind::Play);
   if (!session) return 2;
-  session->session().engine.LoadSceneNow("Main Menu");
+  session->session().engine.LoadSceneNow(tw::names::kMainMenuScene);
   play = new Play{std::move(session), Clock::now()};
   // The browser paces the frames (its display's refresh); main() returns and the game goes on.
   emscripten_set_main_loop(PlayFrame, 0, false);
