@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "content/tile_layout.h"
 
@@ -103,14 +104,28 @@ void SteeringPlanner::MarkRow(const RoadAhead& road, int row, std::vector<char>&
     cellRange(lo - clearance, hi + clearance, &first, &last);
     for (int c = first; c <= last; ++c) blocked[c] = 1;
   }
-  for (const Pickup& p : road.pickups) {
-    if (p.z < zFrom || p.z >= zTo) continue;
+  for (int index : pickupsOfRow_[row]) {
+    const Pickup& p = road.pickups[index];
     int first = 0, last = -1;
     cellRange(p.x - kPickupReach, p.x + kPickupReach, &first, &last);
     for (int c = first; c <= last; ++c) reward[c] += p.worth;
   }
 }
 
+// The pickups each row collects (those with zFrom <= z < zTo), in the road's order.
+void SteeringPlanner::BucketPickups(const RoadAhead& road, int rows) {
+  if (pickupsOfRow_.size() < static_cast<size_t>(rows) + 1) pickupsOfRow_.resize(rows + 1);
+  for (int row = 0; row <= rows; ++row) pickupsOfRow_[row].clear();
+  for (size_t i = 0; i < road.pickups.size(); ++i) {
+    const auto row =
+        std::upper_bound(rowEndZ_.begin(), rowEndZ_.end(), road.pickups[i].z) - rowEndZ_.begin();
+    if (row >= 1 && row <= rows) pickupsOfRow_[row].push_back(static_cast<int>(i));
+  }
+}
+
+// The rows' values are kept with `reach` cells of -infinity on either side, so the best cell
+// within reach is a plain maximum over a run of 2 * reach + 1 values, with no clipping at the
+// edges: the same number the clipped range gives, found in a few vector instructions a cell.
 float SteeringPlanner::NextX(const RoadAhead& road) {
   const int cells = Cells();
   const int reachCells =
@@ -118,34 +133,38 @@ float SteeringPlanner::NextX(const RoadAhead& road) {
   PlanRows(road);
   const int rows = static_cast<int>(rowEndZ_.size()) - 1;
 
-  value_.assign(cells, 0.0f);
-  next_.assign(cells, 0.0f);
+  constexpr float kOffRoad = -std::numeric_limits<float>::infinity();
+  const int padded = cells + 2 * reachCells;
+  value_.assign(padded, kOffRoad);
+  next_.assign(padded, kOffRoad);
+  std::fill(next_.begin() + reachCells, next_.begin() + reachCells + cells, 0.0f);
   blocked_.assign(cells, 0);
   reward_.assign(cells, 0.0f);
+  best_.resize(cells);
+  BucketPickups(road, rows);
   for (int row = rows; row >= 1; --row) {
     MarkRow(road, row, blocked_, reward_);
-    for (int c = 0; c < cells; ++c) {
-      if (blocked_[c]) {
-        value_[c] = -kCrashPenaltyPerRow * static_cast<float>(rows - row + 1);
-        continue;
-      }
-      float best = next_[c];
-      for (int d = std::max(0, c - reachCells); d <= std::min(cells - 1, c + reachCells); ++d)
-        best = std::max(best, next_[d]);
-      value_[c] = reward_[c] + best;
-    }
+    float* __restrict best = best_.data();
+    const float* __restrict below = next_.data();
+    std::copy(below, below + cells, best);
+    for (int k = 1; k <= 2 * reachCells; ++k)
+      for (int c = 0; c < cells; ++c) best[c] = std::max(best[c], below[c + k]);
+    const float crash = -kCrashPenaltyPerRow * static_cast<float>(rows - row + 1);
+    float* __restrict value = value_.data() + reachCells;
+    for (int c = 0; c < cells; ++c) value[c] = blocked_[c] ? crash : reward_[c] + best[c];
     std::swap(value_, next_);
   }
   // next_ now holds row 1: pick the best cell within reach, the nearest of equals.
+  const float* first = next_.data() + reachCells;
   const int here = std::clamp(
       static_cast<int>(std::lround((road.ballX - content::kSteerMin) / kCellWidth)), 0, cells - 1);
   int chosen = here;
   for (int c = std::max(0, here - reachCells); c <= std::min(cells - 1, here + reachCells); ++c) {
-    const bool better = next_[c] > next_[chosen] ||
-                        (next_[c] == next_[chosen] && std::abs(c - here) < std::abs(chosen - here));
+    const bool better = first[c] > first[chosen] ||
+                        (first[c] == first[chosen] && std::abs(c - here) < std::abs(chosen - here));
     if (better) chosen = c;
   }
-  lastPlanIsClear_ = next_[chosen] > -kCrashPenaltyPerRow / 2;
+  lastPlanIsClear_ = first[chosen] > -kCrashPenaltyPerRow / 2;
   const float reach = content::kSidewaysReachPerFrame;
   return std::clamp(CellX(chosen), road.ballX - reach, road.ballX + reach);
 }

@@ -67,11 +67,14 @@ class SteeringPlanner {
   void PlanRows(const RoadAhead& road);
   void MarkRow(const RoadAhead& road, int row, std::vector<char>& blocked,
                std::vector<float>& reward) const;
+  void BucketPickups(const RoadAhead& road, int rows);
 
-  std::vector<float> rowEndZ_;  // [0] is the ball's z; [k] where row k ends
-  std::vector<float> value_, next_;
+  std::vector<float> rowEndZ_;       // [0] is the ball's z; [k] where row k ends
+  std::vector<float> value_, next_;  // a row's values, padded with `reach` cells either side
   std::vector<char> blocked_;
   std::vector<float> reward_;
+  std::vector<float> best_;                     // the best value within reach in the row below
+  std::vector<std::vector<int>> pickupsOfRow_;  // indices into the road's pickups, per row
   bool lastPlanIsClear_ = true;
 };
 
