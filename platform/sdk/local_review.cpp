@@ -32,24 +32,28 @@ class LocalReviewClient : public ReviewClient {
     page.AddComponent<ScreenLayer>().layer = UiLayer::FullScreen;
     auto& dialog = page.AddComponent<ReviewDialog>();
     dialog.launch = launch;
-    auto& card = engine_.CreateObject("ReviewCard", &page).AddComponent<Image>();
+    // The card holds the dialog's texts and buttons, so they are drawn on it.
+    GameObject& cardObject = engine_.CreateObject("ReviewCard", &page);
+    auto& card = cardObject.AddComponent<Image>();
     card.rect = {90, 640, 900, 560};
     card.color = {0.95f, 0.95f, 0.97f, 1};
-    auto& title = engine_.CreateObject("ReviewTitle", &page).AddComponent<Text>();
+    auto& title = engine_.CreateObject("ReviewTitle", &cardObject).AddComponent<Text>();
     title.rect = {90, 680, 900, 110};
     title.text = "Enjoying Tarnwick?";
     title.color = {0.1f, 0.1f, 0.12f, 1};
     title.fontSize = 64;
     ReviewDialog* owner = &dialog;
     for (int star = 1; star <= 5; ++star) {
-      auto& button =
-          engine_.CreateObject("ReviewStar" + std::to_string(star), &page).AddComponent<Button>();
+      auto& button = engine_.CreateObject("ReviewStar" + std::to_string(star), &cardObject)
+                         .AddComponent<Button>();
       button.rect = {140.0f + (star - 1) * 165.0f, 840, 140, 140};
       button.label = std::to_string(star);
       button.normalColor = {0.98f, 0.75f, 0.15f, 1};
+      button.pressedColor = {0.80f, 0.60f, 0.12f, 1};
+      button.textColor = {0.08f, 0.09f, 0.16f, 1};  // dark: white does not read on gold
       button.onClick = [owner] { owner->Finish(); };
     }
-    auto& notNow = engine_.CreateObject("ReviewNotNow", &page).AddComponent<Button>();
+    auto& notNow = engine_.CreateObject("ReviewNotNow", &cardObject).AddComponent<Button>();
     notNow.rect = {340, 1040, 400, 120};
     notNow.label = "NOT NOW";
     notNow.normalColor = {0.45f, 0.45f, 0.5f, 1};

@@ -12,6 +12,9 @@
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "platform/sdk/games_screen.h"
+#include "platform/sdk/local_ads.h"
+#include "platform/sdk/local_review.h"
 #include "platform/services.h"
 #include "run/game_names.h"
 #include "scenes/panel_looks.h"
@@ -126,6 +129,33 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ContrastTest,
                            return info.param == names::kGameScene ? std::string("Game")
                                                                   : "MainMenu";
                          });
+
+// The screens the platform's stand-ins draw over the game: the ad, the games service's lists and
+// the rating dialog.
+TEST(ContrastTest, ThePlatformsScreensReadToo) {
+  MemoryPrefStore prefs;
+  Services services{};
+  Engine engine{prefs, services};
+  engine.RegisterScene("Empty", [](Engine&) {});
+  engine.LoadSceneNow("Empty");
+  sdk::OpenGamesScreen(engine, "LEADERBOARDS", {"TARNWICK HIGH SCORE", "1. You 42"});
+  sdk::LocalReviewApi review(engine);
+  std::unique_ptr<ReviewClient> client = review.NewClient();
+  client->LaunchReviewFlow(ReviewInfo{});
+  sdk::LocalAdNetwork ads(engine, sdk::LocalAdSettings{0, 5});
+  std::shared_ptr<RewardedAd> ad;
+  ads.LoadRewardedAd("unit", AdRequest{},
+                     [&](std::shared_ptr<RewardedAd> loaded, auto) { ad = std::move(loaded); });
+  for (int i = 0; i < 3 && !ad; ++i) engine.Frame(0.01f);
+  ASSERT_NE(ad, nullptr);
+  ad->Show([](const AdReward&) {});
+  engine.Frame(0.01f);
+  std::vector<Seen> seen = WhatTheTextsAreSeenOn(engine, "stand-in");
+  ASSERT_GT(seen.size(), 20u);
+  for (const Seen& s : seen)
+    EXPECT_GE(Contrast(s.ink, s.backdrop), Needed(s.fontSize))
+        << s.where << " at " << s.fontSize << ": " << Contrast(s.ink, s.backdrop) << ":1";
+}
 
 // The colours a shop tile's look gives its texts, on the tile's faces.
 TEST(ContrastTest, ShopTileTextsReadInEveryLookOfTheTile) {
