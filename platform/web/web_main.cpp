@@ -45,13 +45,19 @@ Play* play = nullptr;
 int lastScriptStatus = 0;
 std::string lastScriptErrors;
 
+// The longest gap between two frames the browser gives a tab in view. A longer one means the tab
+// was put away (the browser gives a hidden tab no frames): the app was in the background, and
+// the first frame back is a normal one, not a catch-up.
+constexpr float kLongestShownGap = 0.25f;
+constexpr float kNormalFrame = 1.0f / 60;
+
 void PlayFrame() {
   tw::app::Session& s = play->session->session();
   s.window->Poll(s.engine);  // a page cannot be closed from inside; the tab just goes away
   auto now = Clock::now();
   float dt = std::chrono::duration<float>(now - play->last).count();
   play->last = now;
-  s.engine.Frame(std::min(dt, 0.1f));
+  s.window->Frame(s.engine, dt > kLongestShownGap ? kNormalFrame : std::min(dt, 0.1f));
   tw::web::AfterFrame();
 }
 

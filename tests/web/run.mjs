@@ -182,6 +182,47 @@ const checks = {
     await page.closeContext();
   },
 
+  // A link opens in a new tab; a share goes to the browser's share sheet, or to the clipboard
+  // where there is none.
+  async linksAndShare(browser, server) {
+    for (const sheet of [true, false]) {
+      const page = await freshPage(browser);
+      await page.evaluateOnNewDocument((sheet) => {
+        window.opened = [];
+        window.shared = [];
+        window.open = (url, target) => { window.opened.push([url, target]); return null; };
+        if (sheet) navigator.share = async (data) => { window.shared.push(["sheet", data.text]); };
+        else delete Navigator.prototype.share;
+        Object.defineProperty(navigator, "clipboard", {value: {
+          writeText: async (text) => { window.shared.push(["clipboard", text]); }}});
+      }, sheet);
+      await page.goto(server.url);
+      await waitForFrames(page, 3);
+      if (sheet) {
+        await tapButton(page, "SettingsButton");
+        await page.waitForFunction(() => window.tarnwick.buttonRect("PlayStoreButton"));
+        await tapButton(page, "PlayStoreButton");
+        await page.waitForFunction(() => window.opened.length > 0, {timeout: 5000});
+        const [url, target] = await page.evaluate(() => window.opened[0]);
+        if (!/^https?:\/\//.test(url) || target !== "_blank")
+          throw new Error(`the link opened ${url} in ${target}`);
+        await page.reload();  // back to the main menu as it opens
+        await waitForFrames(page, 3);
+      }
+      await startRun(page);
+      await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
+                                       "Respawn.continueads = shown", {timeout: 120000, polling: 200});
+      await tapButton(page, "NoThanks");
+      await page.waitForFunction(() => window.tarnwick.buttonRect("ShareTextButton"), {timeout: 30000});
+      await tapButton(page, "ShareTextButton");
+      await page.waitForFunction(() => window.shared.length > 0, {timeout: 5000});
+      const [how, text] = await page.evaluate(() => window.shared[0]);
+      const want = sheet ? "sheet" : "clipboard";
+      if (how !== want || !text) throw new Error(`the share went to the ${how} ("${text}"), not the ${want}`);
+      await page.closeContext();
+    }
+  },
+
   // A stored file that is not a store is moved aside, as on the desktop, and the game starts
   // afresh on a new one.
   async damagedStoreMovedAside(browser, server) {
