@@ -298,6 +298,8 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   g.revive = &g.manager->AddComponent<Respawn>();
   g.revive->player = g.ball;
   BuildHud(e, g);
+  BuildRunEffects(
+      e, g, {{{"MAGNET", kMagnetColor}, {"SCORE x2", kMultiplierColor}, {"BOOST", kBoostColor}}});
   BuildContinuePanel(e, g);
   BuildResultsPanel(e, g);
   // The panels of the other subsystems follow; each adds its own objects and wiring.

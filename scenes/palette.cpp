@@ -26,6 +26,7 @@ Palette MakePalette() {
   p.boost = Make("boost", {0.35f, 0.95f, 0.35f, 1});
   p.glass = Make("best score", {1, 1, 1, 0.35f}, false);
   p.shadow = Make("shadow", {0, 0, 0.05f, 0.5f}, false);
+  p.graceRing = Make("grace ring", {1, 0.85f, 0.3f, 0.9f}, false);
   p.sky = Make("sky", {0.53f, 0.78f, 0.96f, 1}, false);
   p.sky->isGradient = true;
   p.sky->gradientTop = {0.25f, 0.45f, 0.85f, 1};

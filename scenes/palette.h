@@ -6,7 +6,7 @@ namespace tw::scenes {
 
 struct Palette {
   MaterialPtr ball, road, startRoad, obstacle, gate, diamond, magnet, multiplier, boost, glass;
-  MaterialPtr sky, shadow;
+  MaterialPtr sky, shadow, graceRing;
 };
 
 // Materials for one scene load; copies of tile templates share them.

@@ -87,6 +87,18 @@ Mat4 CameraView::ViewProjection(float aspect) const {
   return Perspective(VerticalFieldOfView(aspect), aspect, kNearPlane, kFarPlane) * view;
 }
 
+bool CameraView::ToPixels(const Vec3& point, float width, float height, float* x, float* y) const {
+  Mat4 m = ViewProjection(height > 0 ? width / height : 1);
+  float clip[4];
+  for (int row = 0; row < 4; ++row)
+    clip[row] =
+        m.at(row, 0) * point.x + m.at(row, 1) * point.y + m.at(row, 2) * point.z + m.at(row, 3);
+  if (clip[3] <= 1e-4f) return false;
+  *x = (clip[0] / clip[3] + 1) / 2 * width;
+  *y = (1 - clip[1] / clip[3]) / 2 * height;
+  return true;
+}
+
 CameraView FindCameraView(const Engine& engine) {
   CameraView view;
   if (const Camera* camera = engine.FindObjectOfType<Camera>()) {
@@ -371,10 +383,10 @@ void SceneRenderer::AddParticles(const Engine& engine, const CameraView& camera)
     for (int i = 0; i < effect->count; ++i) {
       float heading = 2 * kPi * Hash01(seed, i, 1);
       float rise = 0.2f + 0.8f * Hash01(seed, i, 2);
-      float speed = 3.0f + 5.0f * Hash01(seed, i, 3);
+      float speed = (3.0f + 5.0f * Hash01(seed, i, 3)) * effect->speed;
       Vec3 velocity{std::cos(heading) * speed, rise * speed, std::sin(heading) * speed};
       Vec3 p = origin + velocity * age + Vec3{0, -4.9f * age * age, 0};
-      float half = 0.18f * (1.0f - progress) + 0.03f;
+      float half = effect->size * 0.5f * (1.0f - progress) + 0.03f;
       const Color& c = effect->color;
       auto corner = [&](float sx, float sy) {
         Vec3 q = p + right * (sx * half) + up * (sy * half);

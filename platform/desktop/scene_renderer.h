@@ -31,6 +31,9 @@ struct CameraView {
   Mat4 ViewProjection(float aspect) const;
   // Where the horizon lies on the screen, from -1 (bottom) to 1 (top); outside when not seen.
   float HorizonHeight(float aspect) const;
+  // Where a point of the world is drawn in a picture of width x height pixels (top left 0, 0);
+  // false when it is behind the camera.
+  bool ToPixels(const Vec3& point, float width, float height, float* x, float* y) const;
 };
 
 CameraView FindCameraView(const Engine& engine);

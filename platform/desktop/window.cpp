@@ -13,6 +13,7 @@
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
+#include "platform/desktop/floating_texts.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/scene_renderer.h"
@@ -311,6 +312,8 @@ int Window::DrawWidgets(Engine& engine) {
   const ImGuiIO& io = ImGui::GetIO();
   painter_->PaintSpeedLines(engine, io.DisplaySize.x, io.DisplaySize.y,
                             *ImGui::GetBackgroundDrawList());
+  PaintFloatingTexts(engine, input_.canvas(), font_, io.DisplaySize.x, io.DisplaySize.y,
+                     *ImGui::GetBackgroundDrawList());
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);

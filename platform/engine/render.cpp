@@ -11,6 +11,12 @@ void ParticleEffect::Play() {
   ++plays;
 }
 
+void FloatingTexts::Add(const Vec3& at, const std::string& text) {
+  double now = gameObject->engine().time();
+  std::erase_if(pops, [&](const Pop& p) { return now - p.startedAt > duration; });
+  pops.push_back({at, text, now});
+}
+
 void PingPongAnimation::OnActivated() {
   if (enabled && startedAt < 0) startedAt = gameObject->engine().time();
 }

@@ -2,6 +2,7 @@
 // What the front end draws. These components only hold state; platform/desktop draws it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/object.h"
 
@@ -68,9 +69,31 @@ class ParticleEffect : public ComponentBase<ParticleEffect> {
   Color color{1, 0.6f, 0.1f, 1};
   int count = 24;
   float duration = 0.8f;
+  float size = 0.36f;  // a particle's width at its start, in world units
+  float speed = 1;     // scales how fast the particles fly out
   void Play();
   double playedAt = -1;  // game time of the last Play, -1 before any
   int plays = 0;
+};
+
+// Short texts that rise from points of the world and fade out, such as the "+1" of a collected
+// diamond. The front end draws them over the world, under the UI.
+class FloatingTexts : public ComponentBase<FloatingTexts> {
+ public:
+  struct Pop {
+    Vec3 at;
+    std::string text;
+    double startedAt = 0;
+  };
+  Color color{1, 1, 1, 1};
+  GameObject* anchor = nullptr;  // when set, the texts' points are relative to it and move with it
+  float fontSize = 64;           // on the reference canvas
+  float rise = 150;              // how far a text climbs over its life, on the reference canvas
+  float duration = 0.6f;         // seconds of game time
+  std::vector<Pop> pops;
+
+  // Starts a text at `at` now; the ones that have faded are forgotten.
+  void Add(const Vec3& at, const std::string& text);
 };
 
 // Streaks rushing past the camera while its object is active (the boost).

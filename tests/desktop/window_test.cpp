@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/desktop/canvas.h"
 #include "platform/desktop/frame_gate.h"
 #include "platform/desktop/gl.h"
+#include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/shaders.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/lighting.h"
@@ -383,6 +385,65 @@ TEST_F(WindowTest, ParticleBurstShowsOnlyWhileItLasts) {
   EXPECT_GT(DrawAndCapture().Count(magenta), 20);
   for (int i = 0; i < 6; ++i) engine_->Frame(0.1f);
   EXPECT_EQ(DrawAndCapture().Count(magenta), 0) << "still drawn after its duration";
+}
+
+// A floating text starts just above its point on the screen, rises, follows its anchor and is
+// gone once its time is up.
+TEST_F(WindowTest, FloatingTextRisesAboveItsPointAndFades) {
+  AddSky(kSky);
+  AddCamera();
+  GameObject& ball = engine_->CreateObject("Ball");
+  ball.transform.localPosition = {0, 0.5f, 6};
+  auto& texts = engine_->CreateObject("Pops").AddComponent<FloatingTexts>();
+  texts.color = {1, 0, 1, 1};
+  texts.anchor = &ball;
+  texts.duration = 0.5f;
+  auto magenta = [](Color c) { return c.r > 0.5f && c.b > 0.5f && c.g < 0.3f; };
+  // The rows where magenta shows, top and bottom.
+  auto rows = [&](const Frame& f, int* top, int* bottom) {
+    *top = f.height;
+    *bottom = -1;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        if (magenta(f.Pixel(x, y))) {
+          *top = std::min(*top, y);
+          *bottom = std::max(*bottom, y);
+        }
+  };
+  texts.Add({0, 0, 0}, "+1");
+  engine_->Frame(0.02f);
+  Frame start = DrawAndCapture();
+  int top0 = 0, bottom0 = 0;
+  rows(start, &top0, &bottom0);
+  ASSERT_GT(start.Count(magenta), 50) << "the text is not drawn";
+  CameraView view = FindCameraView(*engine_);
+  float px = 0, py = 0;
+  ASSERT_TRUE(view.ToPixels(ball.position(), float(start.width), float(start.height), &px, &py));
+  EXPECT_LE(bottom0, py + 2) << "the text is not above its point";
+  EXPECT_GT(bottom0, py - start.height / 8) << "the text is far from its point";
+
+  ball.transform.localPosition.x = -1;  // the anchor moves: the text goes along
+  engine_->Frame(0.2f);
+  Frame later = DrawAndCapture();
+  int top1 = 0, bottom1 = 0;
+  rows(later, &top1, &bottom1);
+  EXPECT_LT(bottom1, bottom0) << "the text did not rise";
+  int leftHalf = later.Count(magenta, ScreenRect{0, 0, later.width / 2.0f, float(later.height)});
+  EXPECT_GT(leftHalf, later.Count(magenta) / 2) << "the text stayed behind its anchor";
+  engine_->Frame(0.4f);
+  EXPECT_EQ(DrawAndCapture().Count(magenta), 0) << "still drawn after its time";
+}
+
+// A flash lies over the world at its alpha; the UI stays drawn over it.
+TEST_F(WindowTest, CameraFlashCoversTheWorldButNotTheUi) {
+  BuildRunScene();
+  for (const auto& o : engine_->objects())
+    if (auto* camera = o->GetComponent<Camera>()) camera->flash = {1, 0, 0, 1};
+  Frame f = DrawAndCapture();
+  EXPECT_TRUE(Near(f.At(0.5f, 0.01f), {1, 0, 0, 1})) << Describe(f.At(0.5f, 0.01f));
+  EXPECT_TRUE(Near(f.At(0.5f, 0.97f), {1, 0, 0, 1})) << Describe(f.At(0.5f, 0.97f));
+  ScreenRect button = OnScreen(kButtonRect);
+  EXPECT_TRUE(Near(f.Pixel(int(button.x0 + 8), int(CentreY(button))), kButtonNormal));
 }
 
 TEST_F(WindowTest, TrailFollowsAMovingObject) {
