@@ -1,5 +1,7 @@
 #include "app/script_commands.h"
 
+#include <stdexcept>
+
 namespace tw::script {
 
 namespace {
@@ -13,6 +15,10 @@ const CommandTable& Commands() { return Table(); }
 
 bool AddCommands(std::vector<CommandSpec> rows) {
   for (CommandSpec& row : rows) {
+    // Two rows of one name would leave one of them dead, whichever was added last.
+    if (Table().count(row.name))
+      throw std::logic_error("the script command \"" + row.name + "\" is added twice");
+    if (!row.run) throw std::logic_error("the script command \"" + row.name + "\" has no handler");
     std::string name = row.name;
     Table()[name] = std::move(row);
   }

@@ -13,7 +13,8 @@ namespace tw::script {
 // Every command of this build.
 const CommandTable& Commands();
 
-// Adds rows at start-up: `static const bool added = AddCommands({...});`.
+// Adds rows at start-up: `static const bool added = AddCommands({...});`. A name already in the
+// table, or a row without a handler, throws std::logic_error (and so stops the start).
 bool AddCommands(std::vector<CommandSpec> rows);
 
 // Parses a script against this build's commands.
