@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "achievements/leaderboard_vavaz.h"
+#include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 #include "services/analytics_events.h"
@@ -120,7 +121,7 @@ void Achievements::Unlock(const AchievementRow& row) {
   else
     ShowPopUp(row.popUpText);
   prefs().SetInt(row.key, kRewardWaiting);
-  prefs().SetInt(keys::kAchieveCount, prefs().GetInt(keys::kAchieveCount) + 1);
+  prefs().SetInt(keys::kAchieveCount, SaturatingAdd(prefs().GetInt(keys::kAchieveCount), 1));
   StartRoutine(PendingRewardsWait());
 }
 
@@ -192,7 +193,7 @@ void Achievements::CollectReward(AchievementIndex index) {
   // panel is hidden is not refreshed, so a collected row's button may still be usable.
   if (prefs().GetInt(row.key) != kRewardWaiting) return;
   prefs().SetInt(row.key, kCollected);
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + row.reward);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), row.reward));
   if (auto* bridge = engine().FindObjectOfType<LeaderboardVavaz>()) (bridge->*row.report)();
   events::Send(row.event);
   StartRoutine(PendingRewardsWait());

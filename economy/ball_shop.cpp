@@ -1,6 +1,7 @@
 // The ball shop: nine looks for the ball and its trail, chosen by "mat" (1 to 9). The run
 // controller carries the shop window, so these are its operations.
 #include "economy/shop_catalogue.h"
+#include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -42,7 +43,7 @@ void SelectBall(mechanics& shop, int n) {
     bool bought = Purchase(shop, item, [&] {
       prefs().SetInt(keys::kBall, n);
       prefs().SetInt(*item.ownershipKey, 1);
-      prefs().SetInt(keys::kBallCount, prefs().GetInt(keys::kBallCount) + 1);
+      prefs().SetInt(keys::kBallCount, SaturatingAdd(prefs().GetInt(keys::kBallCount), 1));
     });
     if (!bought) return;
   }

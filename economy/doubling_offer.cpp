@@ -1,5 +1,6 @@
 #include "economy/doubling_offer.h"
 
+#include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -43,7 +44,9 @@ void mechanics::DoubleYourMoneyPanel() {
 
 // Exactly 100 in every scene and state: the reward never takes back the diamonds of earlier
 // game overs.
-void mechanics::Add100() { prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + kAdReward); }
+void mechanics::Add100() {
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), kAdReward));
+}
 
 void mechanics::Reward() { Add100(); }
 

@@ -1,5 +1,6 @@
 #include "economy/purchase.h"
 
+#include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -14,7 +15,7 @@ bool Purchase(mechanics& shop, const ShopItem& item, const std::function<void()>
     shop.nomoneyf();
     return false;
   }
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) - item.price);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), -item.price));
   storeItem();
   if (item.event) events::Send(*item.event);
   return true;

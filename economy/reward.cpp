@@ -1,6 +1,7 @@
 #include "economy/reward.h"
 
 #include "economy/countdown.h"
+#include "platform/saturating.h"
 #include "run/pref_keys.h"
 #include "services/analytics_events.h"
 
@@ -48,7 +49,7 @@ void reward::Update() {
 }
 
 void reward::GetReward() {
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + kDiamonds);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), kDiamonds));
   prefs().SetFloat(keys::kRewardSeconds, 0.0f);
   prefs().SetInt(keys::kRewardLeft, 0);
   Seconds = 0;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "economy/double_power_timer.h"
+#include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
 #include "run/pref_keys.h"
@@ -84,7 +85,7 @@ void BuySecond(Upgrade& u, const Row& row) {
   if (prefs().GetFloat(row.key) >= static_cast<float>(u.*row.maximum)) return;
   Play(u, u.cashin);
   prefs().SetFloat(row.key, prefs().GetFloat(row.key) + 1.0f);
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) - row.cost);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), -row.cost));
   u.SetStats();
   events::Send(row.event);
 }
@@ -131,7 +132,7 @@ void Upgrade::ActivatePowerUpChances() {
   Play(*this, powerupChanceSFX);
   if (DoubleChanceDiamondImg) DoubleChanceDiamondImg->SetActive(false);
   if (DoubleChanceSingleton::instance) DoubleChanceSingleton::instance->SetChanceDouble();
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) - kDoubleChancePrice);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), -kDoubleChancePrice));
   if (auto* timer = engine().FindObjectOfType<DoublePowerTimer>()) timer->SetDoublePower();
   events::Send(events::kActivatePowerUpChances);
 }

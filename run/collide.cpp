@@ -2,6 +2,7 @@
 
 #include "achievements/achievements.h"
 #include "economy/upgrade.h"
+#include "platform/saturating.h"
 #include "run/continue_offer.h"
 #include "run/game_names.h"
 #include "run/mechanics.h"
@@ -128,7 +129,7 @@ void collide::CollectedDiamond(GameObject& diamond) {
   Play(coin, kHitVolume);
   diamond.SetActive(false);
   ++money;
-  prefs().SetInt(keys::kGems, prefs().GetInt(keys::kGems) + 1);
+  prefs().SetInt(keys::kGems, SaturatingAdd(prefs().GetInt(keys::kGems), 1));
 }
 
 void collide::Update() {
@@ -153,10 +154,10 @@ void collide::GameOver() {
     controller->ToggleDoubleItBtnOn();
   }
   if (cointxtf) cointxtf->text = Number(money);
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + money);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), money));
   if (cointxttotal) cointxttotal->text = Number(prefs().GetInt(keys::kMoney));
   gameovercnt = prefs().GetInt(keys::kAd);
-  prefs().SetInt(keys::kAd, gameovercnt + 1);
+  prefs().SetInt(keys::kAd, SaturatingAdd(gameovercnt, 1));
   if (controller) controller->SetGameOverTexts();
   if (IsReviewPlayCount(prefs().GetInt(keys::kPlayCount)))
     if (auto* review = engine().FindObjectOfType<IAR>()) review->ShowTheReviewAuto();

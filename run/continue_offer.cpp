@@ -1,5 +1,6 @@
 #include "run/continue_offer.h"
 
+#include "platform/saturating.h"
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
@@ -39,7 +40,7 @@ void Respawn::Cont200() {
     if (auto* controller = engine().FindObjectOfType<mechanics>()) controller->nomoneyf();
     return;
   }
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) - kPrice);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), -kPrice));
   cont();
   RespawnAds();
 }

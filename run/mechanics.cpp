@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/saturating.h"
 #include "run/game_names.h"
 #include "run/pref_keys.h"
 
@@ -49,10 +50,10 @@ TW_REFLECT(mechanics) {
 }
 
 std::string RunningScoreText(float score) {
-  return std::to_string(static_cast<long long>(std::round(score)));
+  return std::to_string(ClampToInteger<long long>(std::round(score)));
 }
 
-int FinalScore(float score) { return static_cast<int>(std::nearbyint(score)); }
+int FinalScore(float score) { return ClampToInteger<int>(std::nearbyint(score)); }
 
 void mechanics::Awake() {
   // The shop selections: the ball, then the road, then the sky.
@@ -60,7 +61,7 @@ void mechanics::Awake() {
   Checkerroad();
   ChangeBG();
   int best = prefs().GetInt(keys::kHighScore);
-  if (best != 0 && glass) glass->SetPosition({0, 0, static_cast<float>(best * 10)});
+  if (best != 0 && glass) glass->SetPosition({0, 0, static_cast<float>(best) * 10.0f});
 }
 
 void mechanics::Start() {
@@ -168,7 +169,7 @@ void mechanics::FastScoreTextOff() {
 
 void mechanics::Restart() {
   engine().LoadScene(names::kGameScene);
-  prefs().SetInt(keys::kPlayCount, prefs().GetInt(keys::kPlayCount) + 1);
+  prefs().SetInt(keys::kPlayCount, SaturatingAdd(prefs().GetInt(keys::kPlayCount), 1));
 }
 
 void mechanics::nomoneyf() {

@@ -1,6 +1,7 @@
 // The results panel and the best score: the run controller's part at a crash and at game over.
 #include "achievements/achievements.h"
 #include "achievements/leaderboard_vavaz.h"
+#include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/pref_keys.h"
 
@@ -11,7 +12,7 @@ void mechanics::HighScore() {
   // A score of exactly 50 feeds the achievement tracker's "exact 50".
   if (s == 50)
     if (auto* tracker = engine().FindObjectOfType<Achievements>()) tracker->Is50 = true;
-  prefs().SetInt(keys::kTotalScore, s + prefs().GetInt(keys::kTotalScore));
+  prefs().SetInt(keys::kTotalScore, SaturatingAdd(s, prefs().GetInt(keys::kTotalScore)));
   if (prefs().GetInt(keys::kHighScore) < s) {
     prefs().SetInt(keys::kHighScore, s);
     if (auto* bridge = engine().FindObjectOfType<LeaderboardVavaz>())

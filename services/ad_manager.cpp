@@ -1,5 +1,6 @@
 #include "services/ad_manager.h"
 
+#include "platform/saturating.h"
 #include "run/continue_offer.h"
 #include "run/game_names.h"
 #include "run/mechanics.h"
@@ -126,7 +127,7 @@ void ad_manager::GrantContinue() {
 void ad_manager::GrantDoubling() {
   auto* controller = engine().FindObjectOfType<mechanics>();
   int earned = controller ? controller->EarnedMoney : 0;
-  prefs().SetInt(keys::kMoney, prefs().GetInt(keys::kMoney) + earned);
+  prefs().SetInt(keys::kMoney, SaturatingAdd(prefs().GetInt(keys::kMoney), earned));
   doubleD->SetActive(false);
   if (controller) controller->ToggleDoubleItBtnOff();
 }

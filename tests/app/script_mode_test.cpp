@@ -228,6 +228,55 @@ TEST(DataDirLockTest, ASecondCopyOnTheFolderSaysSoAndChangesNothing) {
   EXPECT_THAT(afterwards.output, HasSubstr("pref money = 5000"));
 }
 
+struct LimitCase {
+  const char* what;
+  const char* script;  // after load "Game" and its first frame
+  const char* line;    // printed, at the limit rather than wrapped around
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
+
+class NumberLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(NumberLimitTest, SumsAndConversionsStopAtTheLimit) {
+  testing::TempDir dir;
+  CommandResult result =
+      RunScriptText(dir, std::string("load \"Game\"\nframes 1\n") + GetParam().script);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_THAT(result.output, HasSubstr(GetParam().line));
+  EXPECT_THAT(result.output, ::testing::Not(HasSubstr("runtime error"))) << "undefined behaviour";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, NumberLimitTest,
+    ::testing::Values(
+        LimitCase{"a reward on the largest balance",
+                  "pref set money int 2147483647\ncall mechanics.Add100\npref get money\n",
+                  "pref money = 2147483647\n"},
+        LimitCase{"the free reward on the largest balance",
+                  "load \"Main Menu\"\nframes 1\npref set money int 2147483600\n"
+                  "call reward.GetReward\npref get money\n",
+                  "pref money = 2147483647\n"},
+        LimitCase{"a run's score added to the largest total",
+                  "pref set totalscore int 2147483647\nset mechanics.Scr 40\n"
+                  "call mechanics.HighScore\npref get totalscore\n",
+                  "pref totalscore = 2147483647\n"},
+        LimitCase{"a restart on the largest play count",
+                  "pref set playcount int 2147483647\ncall mechanics.Restart\nframes 1\n"
+                  "pref get playcount\n",
+                  "pref playcount = 2147483647\n"},
+        LimitCase{"the running score of a ball past the 64-bit range",
+                  "ball 1e30\nframes 2\n"
+                  "get mechanics.score\n",
+                  "mechanics.score = \"9223372036854775807\"\n"},
+        LimitCase{"the final score of a ball past the 32-bit range",
+                  "ball 1e30\nframes 2\ncall mechanics.HighScore\npref get highscore\n",
+                  "pref highscore = 2147483647\n"},
+        LimitCase{"a timer counted past the integer range",
+                  "pref set bool int 1\npref set Seconds float 3e38\nload \"Main Menu\"\n"
+                  "frames 2\npref get Minutes\n",
+                  "pref Minutes = -2147483347\n"}));
+
 std::string PrefGetLines(const std::vector<std::string>& keys) {
   std::string lines;
   for (const std::string& key : keys) lines += "pref get " + key + "\n";
