@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "content/tile_layout.h"
 #include "run/collide.h"
@@ -171,7 +172,23 @@ RoadAhead AutoplayBot::LookAhead() {
     return p.z > ball.z - kSeenBehind && p.z < ball.z + kSeenAhead;
   };
 
-  for (GameObject* o : engine_.FindGameObjectsWithTag(names::kEnemyTag)) {
+  // One pass over the scene sorts what the bot looks at by tag, in the scene's order.
+  constexpr const char* kPickupTags[] = {names::kDiamondTag, names::kMagnetPickupTag,
+                                         names::kMultiplierPickupTag, names::kBoostPickupTag};
+  enemies_.clear();
+  for (auto& seen : pickupsSeen_) seen.clear();
+  for (const auto& object : engine_.objects()) {
+    GameObject* o = object.get();
+    if (!o->activeInHierarchy() || o->tag.empty()) continue;
+    if (o->tag == names::kEnemyTag) {
+      enemies_.push_back(o);
+      continue;
+    }
+    for (size_t k = 0; k < std::size(kPickupTags); ++k)
+      if (o->tag == kPickupTags[k]) pickupsSeen_[k].push_back(o);
+  }
+
+  for (GameObject* o : enemies_) {
     const Vec3 p = o->position();
     if (!nearby(p)) continue;
     const Vec3 size = SeenSize(*o);
@@ -198,11 +215,11 @@ RoadAhead AutoplayBot::LookAhead() {
     }
     road.hazards.push_back(h);
   }
-  for (const char* tag : {names::kDiamondTag, names::kMagnetPickupTag, names::kMultiplierPickupTag,
-                          names::kBoostPickupTag}) {
-    for (GameObject* o : engine_.FindGameObjectsWithTag(tag)) {
+  for (size_t k = 0; k < std::size(kPickupTags); ++k) {
+    const float worth = PickupWorth(kPickupTags[k]);
+    for (GameObject* o : pickupsSeen_[k]) {
       const Vec3 p = o->position();
-      if (nearby(p)) road.pickups.push_back({p.x, p.z, PickupWorth(tag)});
+      if (nearby(p)) road.pickups.push_back({p.x, p.z, worth});
     }
   }
   return road;

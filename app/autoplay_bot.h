@@ -3,6 +3,7 @@
 // a player does (the ball, the obstacles and pickups on the road, the panels that are shown) and
 // acts only through the player's controls: the steering slider and the panels' buttons. Shop
 // items are bought through the operations their buttons are bound to, where the build has them.
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,6 +89,9 @@ class AutoplayBot {
   std::string lastCrash_;
   std::string endedBy_;
   std::map<long long, float> gateLastX_;  // by object id: to see which way each gate moves
+  // What LookAhead saw this frame, by tag; kept to reuse their memory.
+  std::vector<GameObject*> enemies_;
+  std::array<std::vector<GameObject*>, 4> pickupsSeen_;  // diamonds, magnets, multipliers, boosts
   std::map<long long, int> gateDirection_;
   std::vector<std::string> soldOut_;  // operations that took no diamonds when pressed
 };
