@@ -182,6 +182,22 @@ const checks = {
     await page.closeContext();
   },
 
+  // The rewarded ad's stand-in: its countdown plays over the game, and it pays when done.
+  async adCountdown(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await page.waitForFunction(() => window.tarnwick.buttonRect("FreeDiamondsAd"), {timeout: 20000});
+    await sleep(3000);  // the stand-in network loads its ad after a delay
+    await tapButton(page, "FreeDiamondsAd");
+    await page.waitForFunction(() => window.tarnwick.inspect("pref get money")[0] === "pref money = 200",
+                               {timeout: 60000, polling: 250}).catch(async () => {
+      await page.screenshot({path: path.join(os.tmpdir(), "tarnwick-ad.png")});
+      throw new Error("the ad never paid: " + await inspect(page, "pref get money"));
+    });
+    await page.closeContext();
+  },
+
   // A link opens in a new tab; a share goes to the browser's share sheet, or to the clipboard
   // where there is none.
   async linksAndShare(browser, server) {
