@@ -275,7 +275,8 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
       .fontSize = 56;
   std::vector<Box> shareRow = rows[7].Columns(3, 24);
   AddButton(
-      e, p, "HomeButton", "HOME", shareRow[1], [controller] { controller->Home(); }, kQuietButton);
+      e, p, "HomeButton", "HOME", shareRow[1], [controller] { controller->Home(); }, kQuietButton)
+      .fontSize = 40;  // as the two shares beside it
   p->SetActive(false);
   g.contacts->panel = p;
   g.resultsPanel = p;
