@@ -54,13 +54,17 @@ void BuildMainMenuScene(Engine& e) {
   GameObject& sky = e.CreateObject("Sky");
   sky.AddComponent<SkyBox>().material = palette.sky;
   GameObject& camera = e.CreateObject("Main Camera");
-  camera.AddComponent<Camera>();
+  // The road runs 90 units ahead of the camera: it melts into the sky before its end.
+  auto& lens = camera.AddComponent<Camera>();
+  lens.fogStart = 45;
+  lens.fogEnd = 95;
   camera.SetPosition({0, 5.5f, -9});
   GameObject& road = e.CreateObject("Road");
   road.transform.localPosition = {0, -0.5f, 40};
   auto& roadMesh = road.AddComponent<MeshRenderer>();
   roadMesh.material = palette.road;
   roadMesh.size = {10, 1, 100};
+  roadMesh.surface = SurfaceStyle::Road;
   GameObject& ball = e.CreateObject("MenuBall");
   ball.transform.localPosition = {0, 0.5f, 16};  // between the title and the play button
   auto& ballMesh = ball.AddComponent<MeshRenderer>();

@@ -215,9 +215,12 @@ void UiPainter::PaintSpeedLines(const Engine& engine, float width, float height,
     float inner = reach * (0.3f + 0.7f * phase);
     float outer = inner + reach * 0.18f * (0.4f + phase);
     ImVec2 dir(std::cos(angle), std::sin(angle));
-    list.AddLine({centre.x + dir.x * inner, centre.y + dir.y * inner},
-                 {centre.x + dir.x * outer, centre.y + dir.y * outer},
-                 ToImColor(lines->color, phase), std::max(1.5f, width / 300));
+    ImVec2 from(centre.x + dir.x * inner, centre.y + dir.y * inner);
+    ImVec2 to(centre.x + dir.x * outer, centre.y + dir.y * outer);
+    // A faint dark edge under each streak, so that it shows on a white road as on a black one.
+    float thickness = std::max(2.5f, width / 180);
+    list.AddLine(from, to, ToImColor({0.05f, 0.06f, 0.12f, 0.35f}, phase), thickness * 2.2f);
+    list.AddLine(from, to, ToImColor(lines->color, phase), thickness);
   }
 }
 
