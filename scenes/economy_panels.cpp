@@ -7,7 +7,6 @@
 #include "economy/shop_catalogue.h"
 #include "economy/upgrade.h"
 #include "run/collide.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
 #include "run/pref_keys.h"
@@ -325,7 +324,7 @@ void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePo
 }
 
 Upgrade& BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
-  GameObject& holder = e.CreateObject(names::kUpgradesObject);
+  GameObject& holder = e.CreateObject("Upgrades");
   auto& upgrades = holder.AddComponent<Upgrade>();
   upgrades.MaxMagnetDuration = kMaxMagnetSeconds;
   upgrades.MaxBoostDuration = kMaxBoostSeconds;

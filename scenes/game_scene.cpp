@@ -40,7 +40,7 @@ constexpr Color kMultiplierColor{0.98f, 0.85f, 0.10f, 1};
 constexpr Color kBoostColor{0.40f, 0.95f, 0.40f, 1};
 
 void BuildWorld(Engine& e, GameObjects& g) {
-  GameObject& sky = e.CreateObject(names::kSkyObject);
+  GameObject& sky = e.CreateObject("Sky");
   sky.AddComponent<SkyBox>().material = g.palette.sky;
   g.sky = &sky;
 
