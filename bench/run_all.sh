@@ -54,11 +54,20 @@ run_benchmark() {  # NAME [ARGS...]: runs one program, CSV into results/NAME.csv
 run_benchmark bot_frame_bench "$build/bench/bot_frame_bench"
 mapfile -t v < <(columns "$results/bot_frame_bench.csv" _median median_us p99_us bot_median_us bot_p99_us)
 row "Game frame, headless, bot playing" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 1000 median, <= 2000 p99"
-row "  the bot's look ahead per frame" "$(fmt "${v[2]}")" "$(fmt "${v[3]}")" us "<= 500 (not part of the game)"
+row "  the bot's decision per frame" "$(fmt "${v[2]}")" "$(fmt "${v[3]}")" us "<= 10 (not part of the game)"
 
 run_benchmark game_frame_bench "$build/bench/game_frame_bench"
-mapfile -t v < <(columns "$results/game_frame_bench.csv" _median median_us p99_us)
-row "Game frame, headless, ball weaving" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 1000 median, <= 2000 p99"
+mapfile -t v < <(columns "$results/game_frame_bench.csv" _median median_us p99_us mean_us \
+  allocs_per_frame no_alloc_pct)
+row "Game frame, headless, ball weaving" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 8 median, <= 25 p99"
+row "  mean (SQLite store on disk)" "$(fmt "${v[2]}")" - us "<= 10"
+row "  heap allocations per frame" "$(fmt "${v[3]}")" - "" "0 in >= 95 % of frames"
+row "  frames without an allocation" "$(fmt "${v[4]}")" - % ">= 95"
+
+echo "running autoplay ..." >&2
+"$build/tarnwick" autoplay --runs 5 --seed 7 >"$results/autoplay.txt" 2>/dev/null
+fps=$(sed -n 's/^simulation: .* \([0-9]*\) frames\/s$/\1/p' "$results/autoplay.txt")
+row "Autoplay, headless, bot playing" "${fps:--}" - "fr/s" ">= 25000"
 
 run_benchmark physics_step_bench "$build/bench/physics_step_bench"
 mapfile -t v < <(columns "$results/physics_step_bench.csv" "BM_PhysicsStep.*_median" real_time)
