@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, only when some are missing.
+# Installs the Debian packages the game and its tests need, only when some are missing:
+#   scripts/install-deps.sh [PACKAGE...]    (the packages named instead of the game's own)
 set -euo pipefail
-packages=(
+packages=("$@")
+[ $# -gt 0 ] || packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libgl-dev libimgui-dev libbullet-dev libsqlite3-dev
   nlohmann-json3-dev libstb-dev libcli11-dev libfontconfig-dev fonts-dejavu-core

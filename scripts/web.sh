@@ -21,18 +21,7 @@ done
 ./scripts/install-deps.sh
 # Emscripten and what building the libraries from their Debian sources takes (apt-get source,
 # and tclsh for SQLite's one-file source).
-packages=(emscripten node-acorn dpkg-dev tcl python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
-fi
+./scripts/install-deps.sh emscripten node-acorn dpkg-dev tcl python3
 
 libs=$(scripts/web-libs.sh)
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DTW_WEB_LIBS="$libs" \
