@@ -1,8 +1,13 @@
 #include "services/share_my_score.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "menus/links.h"
+#include "platform/engine/no_follow.h"
 #include "run/pref_keys.h"
 #include "services/analytics_events.h"
 
@@ -22,17 +27,25 @@ namespace {
 
 std::optional<std::string> WriteFile(const std::filesystem::path& path,
                                      const std::vector<unsigned char>& bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return "cannot create the folder " + path.parent_path().string() + ": " + ec.message();
+  if (auto error = MakeFolderNoFollow(path.parent_path())) return error;
   // Written beside the target and renamed over it, so an earlier file is replaced whole.
   std::filesystem::path partial = path;
   partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) return "cannot write " + partial.string();
+  int fd = OpenForWritingNoFollow(partial, O_TRUNC);
+  if (fd < 0) return "cannot write " + partial.string() + ": " + OpenErrorText(errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const int writeError = errno;
+  close(fd);
+  std::error_code ec;
+  if (done < bytes.size()) {
+    std::filesystem::remove(partial, ec);
+    return "cannot write " + partial.string() + ": " + std::strerror(writeError);
   }
   std::filesystem::rename(partial, path, ec);
   if (ec) {

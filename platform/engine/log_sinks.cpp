@@ -1,11 +1,15 @@
 #include "platform/engine/log_sinks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 
 #include "platform/engine/local_time.h"
+#include "platform/engine/no_follow.h"
 
 namespace tw {
 
@@ -15,10 +19,14 @@ std::string LocalTime() { return LocalTimeText("%Y-%m-%d %H:%M:%S"); }
 
 }  // namespace
 
-FileAndStderrSink::FileAndStderrSink(const std::filesystem::path& file)
-    : file_(std::fopen(file.c_str(), "a")) {
-  if (!file_)
-    throw std::runtime_error("cannot open log file " + file.string() + ": " + std::strerror(errno));
+FileAndStderrSink::FileAndStderrSink(const std::filesystem::path& file) : file_(nullptr) {
+  int fd = OpenForWritingNoFollow(file, O_APPEND);
+  if (fd >= 0) file_ = fdopen(fd, "a");
+  if (!file_) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    throw std::runtime_error("cannot open log file " + file.string() + ": " + OpenErrorText(error));
+  }
 }
 
 FileAndStderrSink::~FileAndStderrSink() { std::fclose(file_); }

@@ -263,6 +263,10 @@ SqlitePrefStore::~SqlitePrefStore() {
 }
 
 void SqlitePrefStore::OpenValidOrMoveAside() {
+  // A link in the file's place (even a dangling one) would have the store written elsewhere.
+  if (fs::is_symlink(file_))
+    throw PrefStoreError("preferences file " + file_.string() +
+                         " is a symbolic link; the game writes only a file of its own there");
   bool fresh = true;
   if (fs::exists(file_)) {
     if (!fs::is_regular_file(file_))

@@ -10,16 +10,17 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/engine/no_follow.h"
 #include "platform/log.h"
 
 namespace tw::sdk {
 
 FileAnalytics::FileAnalytics(const std::filesystem::path& file, WriteFunction write)
     : file_(file), write_(write ? write : &::write) {
-  fd_ = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  fd_ = OpenForWritingNoFollow(file, O_APPEND);
   if (fd_ < 0)
     throw std::runtime_error("cannot write the analytics file " + file.string() + ": " +
-                             std::strerror(errno));
+                             OpenErrorText(errno));
 }
 
 FileAnalytics::~FileAnalytics() {

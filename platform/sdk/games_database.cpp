@@ -71,6 +71,10 @@ class GamesDatabase::Statement {
 };
 
 GamesDatabase::GamesDatabase(std::filesystem::path file) : file_(std::move(file)) {
+  // A link in the file's place (even a dangling one) would have the database written elsewhere.
+  if (std::filesystem::is_symlink(file_))
+    throw GamesDatabaseError("cannot open games service database " + file_.string() +
+                             ": it is a symbolic link");
   int rc =
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   try {

@@ -277,6 +277,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "frames 2\npref get Minutes\n",
                   "pref Minutes = -2147483347\n"}));
 
+// A link planted in the data folder, pointing outside it, at a file that does not exist yet.
+TEST(DataFolderLinkTest, NoFileIsWrittenThroughALinkInItsPlace) {
+  struct Case {
+    const char* file;
+    bool refusedAtStart;  // the store, the log and analytics are needed; the games service is not
+  };
+  const Case cases[] = {{"prefs.db", true},
+                        {"tarnwick.log", true},
+                        {"analytics.jsonl", true},
+                        {"games_service.db", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "elsewhere");
+    const auto target = dir / "elsewhere" / c.file;
+    std::filesystem::create_symlink(target, dir / "data" / c.file);
+    CommandResult result = RunScriptText(
+        dir, "load \"Game\"\nframes 1\npref set money int 7\ncall mechanics.Restart\nframes 5\n");
+    EXPECT_FALSE(std::filesystem::exists(target)) << result.output;
+    if (c.refusedAtStart) {
+      EXPECT_EQ(result.status, 2) << result.output;
+      EXPECT_THAT(result.output, HasSubstr((dir / "data" / c.file).string()));
+      EXPECT_THAT(result.output, HasSubstr("symbolic link"));
+    }
+  }
+}
+
+// The data folder itself may be a link (a folder moved to another disk).
+TEST(DataFolderLinkTest, TheFolderItselfMayBeALink) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "data");
+  CommandResult result = RunScriptText(dir, "load \"Game\"\nframes 1\npref get money\n");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_THAT(result.output, HasSubstr("pref money = 100"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "real" / "prefs.db"));
+}
+
 std::string PrefGetLines(const std::vector<std::string>& keys) {
   std::string lines;
   for (const std::string& key : keys) lines += "pref get " + key + "\n";
