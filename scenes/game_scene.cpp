@@ -33,7 +33,7 @@ constexpr Vec3 kCameraOffset{0, 13.5f, -16};
 constexpr float kCameraPitch = 24, kCameraFieldOfView = 60;
 // The track is laid at least 225 units ahead of the ball: the fog is total a little before
 // that, so the road's end is never seen, and thin at 180 units ahead.
-constexpr float kFogStart = 165, kFogEnd = 232;
+constexpr float kFogStart = 175, kFogEnd = 232;
 constexpr Rect kPowerUpBarsArea{290, 200, 500, 170};
 constexpr Color kMagnetColor{0.95f, 0.45f, 0.95f, 1};
 constexpr Color kMultiplierColor{0.98f, 0.85f, 0.10f, 1};

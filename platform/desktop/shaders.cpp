@@ -101,7 +101,7 @@ void main() {
   else c.a *= Band(radius, 0.88, 0.08);
   // A thin haze that thickens with distance, then the fog that closes in before the end.
   float away = distance(vWorld, uCameraPosition);
-  float haze = 0.3 * clamp(away / uFogRange.y, 0.0, 1.0);
+  float haze = 0.15 * clamp(away / uFogRange.y, 0.0, 1.0);
   float fog = 1.0 - (1.0 - haze) * (1.0 - smoothstep(uFogRange.x, uFogRange.y, away));
   fragColor = vec4(mix(c.rgb, uFogColor, fog), c.a);
 }
