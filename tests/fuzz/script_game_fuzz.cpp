@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "app/script_commands.h"
 #include "app/script_parser.h"
 #include "platform/engine/reflect.h"
 #include "run/pref_keys.h"
