@@ -26,7 +26,7 @@ namespace tw {
 
 class PhysicsWorld;
 class PrefStore;
-class Services;
+struct Services;
 
 using SceneBuilder = std::function<void(Engine&)>;
 
