@@ -7,6 +7,7 @@
 
 #include "content/tile_layout.h"
 #include "content/tile_loader.h"
+#include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/window.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
@@ -112,6 +113,27 @@ TEST_F(RunWindowTest, ADragOfAThirdOfTheWidthTakesTheBallAcrossTheRoad) {
   EXPECT_NEAR(ball_->position().x, content::kSteerMax, 0.05f);
   DragAcross(0.6f * W(), 0.6f * W() - W() / 6, y);
   EXPECT_NEAR(ball_->position().x, 0, 0.05f) << "half the drag, half way back";
+}
+
+// From a tall phone to a landscape window, the camera shows the whole steering range at the
+// ball with room to spare, and the ball in the lower third of the picture.
+TEST_F(RunWindowTest, TheBallIsInThePictureOnTallAndWideScreens) {
+  Frames(1);
+  desktop::CameraView view = desktop::FindCameraView(*engine_);
+  const float height = 1000;
+  for (float aspect : {9.0f / 21, 9.0f / 19.5f, 9.0f / 16, 3.0f / 4, 16.0f / 9}) {
+    SCOPED_TRACE("aspect " + std::to_string(aspect));
+    const float width = height * aspect;
+    for (float side : {-1.0f, 1.0f}) {
+      Vec3 edge = ball_->position();
+      edge.x = side * (content::kSteerMax + content::kBallRadius);
+      float x = 0, y = 0;
+      ASSERT_TRUE(view.ToPixels(edge, width, height, &x, &y));
+      EXPECT_GT(x, width * 0.05f);
+      EXPECT_LT(x, width * 0.95f);
+      EXPECT_GT(y, height * 2 / 3) << "the ball is above the lower third";
+    }
+  }
 }
 
 }  // namespace
