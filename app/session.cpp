@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/service_installers.h"
+#include "content/passability.h"
 #include "content/tile_loader.h"
 #include "platform/engine/data_dir.h"
 #include "platform/engine/log_sinks.h"
@@ -33,6 +34,19 @@ void GiveBadKeysTheirFirstRunValues(SqlitePrefStore& store) {
     else
       store.SetFloat(key, first->second.f);
   }
+}
+
+// The checker's lines for content that fails the passability proof, one "error: " line each.
+std::optional<std::string> RefusalOfImpassable(const content::TileSet& tiles,
+                                               const Options& options) {
+  const auto failures = content::CheckPassable(tiles);
+  if (failures.empty()) return std::nullopt;
+  const std::string file = (options.contentFile ? std::filesystem::path(*options.contentFile)
+                                                : content::DefaultTilesFile())
+                               .string();
+  std::string lines;
+  for (const auto& failure : failures) lines += "error: " + file + ": " + failure.message + "\n";
+  return lines;
 }
 
 // Sends the log to the file and on to a second sink (the script's output) when there is one.
@@ -97,6 +111,11 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
                                                  : content::DefaultTilesFile());
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';
+    return nullptr;
+  }
+  // Content with a layout the ball cannot get through would end every run at the same wall.
+  if (auto refusal = RefusalOfImpassable(p->tiles, options)) {
+    std::cerr << *refusal;
     return nullptr;
   }
   if (kind == SessionKind::Play || options.window) {

@@ -8,8 +8,9 @@
 // How the check works
 //
 // The ball is a point (x, z) and every box tagged "Enemy" is grown by the ball's radius along x
-// and z, so the ball touches a box exactly when the grown box contains the point. Height is
-// ignored: every box counts as tall enough to hit, which can only make the check stricter.
+// and z, so the ball touches a box exactly when the grown box contains the point. A box counts
+// only if its height range meets the rolling ball's (0 to its diameter above the road's top):
+// one hanging above the ball or sunk below the road cannot be hit.
 //
 // At a given speed the ball advances stepZ = speed * kFixedStep per frame and may shift x by at
 // most kSidewaysReachPerFrame within [kSteerMin, kSteerMax]. Where the frames fall relative to
@@ -109,6 +110,13 @@ std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3g", std::fabs(value) < 5e-4 ? 0.0 : value);
   return text;
+}
+
+// Whether the rolling ball's height range meets the box's; touching at an edge counts.
+bool AtBallHeight(const Box& box) {
+  constexpr double kTolerance = 1e-3;
+  const double bottom = box.center.y - box.size.y / 2, top = box.center.y + box.size.y / 2;
+  return bottom < 2 * kBallRadius + kTolerance && top > -kTolerance;
 }
 
 Span GrownX(const Box& box, double centerLo, double centerHi) {
@@ -238,7 +246,8 @@ class SpeedSweep {
   Spans BlockedAt(int step, const std::vector<int>& draws) const {
     Spans blocked;
     for (const Box& box : layout_.obstacles) {
-      if (Touches(GrownZ(box), step)) blocked.push_back(GrownX(box, box.center.x, box.center.x));
+      if (AtBallHeight(box) && Touches(GrownZ(box), step))
+        blocked.push_back(GrownX(box, box.center.x, box.center.x));
     }
     for (std::size_t p = 0; p < parts_.size(); ++p) {
       const RandomPart& part = parts_[p];
@@ -256,7 +265,7 @@ class SpeedSweep {
   void AddCubeSetBlock(const RandomPart& part, int step, int hidden, Spans& blocked) const {
     const std::vector<Box>& cubes = layout_.cubeSets[part.index].cubes;
     for (int c = 0; c < static_cast<int>(cubes.size()); ++c) {
-      if (c != hidden && Touches(GrownZ(cubes[c]), step)) {
+      if (c != hidden && AtBallHeight(cubes[c]) && Touches(GrownZ(cubes[c]), step)) {
         blocked.push_back(GrownX(cubes[c], cubes[c].center.x, cubes[c].center.x));
       }
     }
@@ -264,7 +273,7 @@ class SpeedSweep {
 
   void AddGateBlock(const RandomPart& part, int step, int draw, Spans& blocked) const {
     const Gate& gate = layout_.gates[part.index];
-    if (!Touches(GrownZ(gate.box), step)) return;
+    if (!AtBallHeight(gate.box) || !Touches(GrownZ(gate.box), step)) return;
     const double phase = PhaseOf(part, draw);
     const Span travel = GateTravel(gate, phase + step * kFixedStep - part.phaseStep / 2,
                                    phase + (step + 1) * kFixedStep + part.phaseStep / 2);
@@ -383,7 +392,7 @@ std::optional<PassFailure> CheckEnds(int index, const TileLayout& layout) {
   for (const Gate& gate : layout.gates) boxes.push_back(gate.box);
   for (const Box& box : boxes) {
     const Span z = GrownZ(box);
-    if (z.lo >= 0 && z.hi <= kTileLength) continue;
+    if (!AtBallHeight(box) || (z.lo >= 0 && z.hi <= kTileLength)) continue;
     PassFailure failure;
     failure.layoutIndex = index;
     failure.layoutName = layout.name;

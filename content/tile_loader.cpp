@@ -244,6 +244,12 @@ TileLayout ReadLayout(Reader& reader, const json& value, std::size_t index) {
   layout.gates = ReadGates(reader, value);
   layout.diamonds = ReadPoints(reader, value, "diamonds");
   layout.powerUpSpots = ReadPoints(reader, value, "powerUpSpots");
+  std::size_t objects = layout.obstacles.size() + layout.gates.size() + layout.diamonds.size() +
+                        layout.powerUpSpots.size();
+  for (const CubeSet& set : layout.cubeSets) objects += set.cubes.size();
+  if (objects > kMaxObjectsPerLayout)
+    reader.Fail("", "has " + std::to_string(objects) + " objects, more than the " +
+                        std::to_string(kMaxObjectsPerLayout) + " a layout may hold");
   return layout;
 }
 
@@ -289,6 +295,9 @@ TileSet ParseTileSet(const std::string& text, const std::string& fileName) {
   const json& layouts = reader.Required(root, "", "layouts");
   if (!layouts.is_array()) reader.Fail("layouts", "expected an array");
   if (layouts.empty()) reader.Fail("layouts", "expected at least one layout");
+  if (layouts.size() > kMaxLayouts)
+    reader.Fail("layouts", "has " + std::to_string(layouts.size()) + " layouts, more than the " +
+                               std::to_string(kMaxLayouts) + " a file may hold");
   TileSet tiles;
   for (std::size_t i = 0; i < layouts.size(); ++i) {
     tiles.layouts.push_back(ReadLayout(reader, layouts[i], i));
@@ -297,12 +306,26 @@ TileSet ParseTileSet(const std::string& text, const std::string& fileName) {
 }
 
 TileSet LoadTileSet(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (error) throw ContentError(file.string() + ": cannot open: " + error.message());
+  if (!std::filesystem::is_regular_file(status))
+    throw ContentError(file.string() + ": not a regular file");
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (!error && size > kMaxContentFileBytes)
+    throw ContentError(file.string() + ": " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(kMaxContentFileBytes) + " a content file may have");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ContentError(file.string() + ": cannot open: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read no more than the limit, in case the file grew after the size was taken.
+  std::string text(kMaxContentFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw ContentError(file.string() + ": cannot read: " + std::strerror(errno));
-  return ParseTileSet(text.str(), file.string());
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxContentFileBytes)
+    throw ContentError(file.string() + ": more than the " + std::to_string(kMaxContentFileBytes) +
+                       " bytes a content file may have");
+  return ParseTileSet(text, file.string());
 }
 
 std::string SaveTileSet(const TileSet& tiles) {

@@ -17,6 +17,8 @@
 // "name" and "road" are required; the lists may be left out when empty. Every box must lie
 // within the road's width and the tile's length, and everything that can crash the ball must be
 // at least kMinObstacleDepth deep so that no fixed step jumps over it.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,13 @@ class ContentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Limits that keep a hostile file from taking the machine's memory and time: the shipped file
+// is a few kilobytes with a few dozen objects per layout.
+inline constexpr std::uintmax_t kMaxContentFileBytes = 1 << 20;
+inline constexpr std::size_t kMaxLayouts = 500;
+inline constexpr std::size_t kMaxObjectsPerLayout = 1000;  // boxes, cubes, gates and points
+
+// Reads a regular file of at most kMaxContentFileBytes (a device or a pipe is refused).
 TileSet LoadTileSet(const std::filesystem::path& file);
 // `fileName` is only used in error messages.
 TileSet ParseTileSet(const std::string& json, const std::string& fileName);

@@ -316,6 +316,24 @@ TEST(DataFolderLinkTest, TheFolderItselfMayBeALink) {
   EXPECT_TRUE(std::filesystem::exists(dir / "real" / "prefs.db"));
 }
 
+// A layout the checker proves impassable is not played: the game says what the checker says and
+// opens nothing in the data folder.
+TEST(ImpassableContentTest, IsRefusedWithTheCheckersMessage) {
+  testing::TempDir dir;
+  const auto tiles = dir / "wall.json";
+  std::ofstream(tiles) << R"({"layouts": [{"name": "wall",
+      "road": {"center": [0, -0.5, 30], "size": [10, 1, 60]},
+      "obstacles": [{"center": [0, 0.75, 30], "size": [10, 1.5, 1.5]}]}]})";
+  CommandResult checker = RunCommand(std::string(TW_BINARY) + " check-content " + tiles.string());
+  ASSERT_EQ(checker.status, 2);
+  CommandResult result =
+      RunScriptText(dir, "load \"Game\"\nframes 10\n", "--content " + tiles.string());
+  EXPECT_EQ(result.status, 2);
+  const std::string firstLine = checker.output.substr(0, checker.output.find('\n') + 1);
+  EXPECT_THAT(result.output, HasSubstr("error: " + firstLine));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "prefs.db"));
+}
+
 std::string PrefGetLines(const std::vector<std::string>& keys) {
   std::string lines;
   for (const std::string& key : keys) lines += "pref get " + key + "\n";

@@ -46,6 +46,27 @@ TEST(ShippedTilesTest, LoadAndLeaveAWayThroughEverywhere) {
   EXPECT_EQ(report, "");
 }
 
+// A wall across the whole road blocks only where its height meets the rolling ball's (0 to 1
+// above the road's top).
+TEST(PassabilityTest, AWallBlocksOnlyAtTheBallsHeight) {
+  struct Case {
+    const char* what;
+    float centerY, sizeY;
+    bool blocks;
+  };
+  const Case cases[] = {{"standing on the road", 0.75f, 1.5f, true},
+                        {"hanging low enough to hit", 1.4f, 1.0f, true},
+                        {"far above the road", 20.0f, 2.0f, false},
+                        {"just above the ball", 1.6f, 1.0f, false},
+                        {"sunk into the road", -1.0f, 1.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TileLayout wall = EmptyLayout("wall");
+    wall.obstacles.push_back({{0, c.centerY, 30}, {10, c.sizeY, 1.5f}});
+    EXPECT_EQ(CheckPassable(WithOpener(wall)).empty(), !c.blocks);
+  }
+}
+
 TEST(PassabilityTest, FullWidthWallFailsAtEverySpeed) {
   TileLayout wall = EmptyLayout("wall");
   wall.obstacles.push_back(Block(-5, 5, 30));

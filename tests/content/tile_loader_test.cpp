@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -174,6 +175,38 @@ TEST(LoaderTest, MissingFileIsNamed) {
     FAIL() << "expected an error";
   } catch (const ContentError& error) {
     EXPECT_THAT(error.what(), StartsWith("/nonexistent/tiles.json: cannot open"));
+  }
+}
+
+// Limits on what a content file may make the game read and build, each with a clear error.
+TEST(LoaderTest, FilesPastTheLimitsAreRefusedBeforeTheyAreRead) {
+  const std::string dir = ::testing::TempDir();
+  const std::string huge = dir + "/huge.json";
+  std::ofstream(huge) << std::string(kMaxContentFileBytes + 1, ' ');
+  std::string diamonds;
+  for (std::size_t i = 0; i <= kMaxObjectsPerLayout; ++i)
+    diamonds += std::string(i ? "," : "") + "[0, 0.5, 10]";
+  struct Case {
+    std::string file, json, error;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "", "/dev/zero: not a regular file"},
+      {dir, "", dir + ": not a regular file"},
+      {huge, "", "bytes, more than the 1048576 a content file may have"},
+      {dir + "/many.json",
+       R"({"layouts": [{"name": "crowded", "road": {"center": [0, -0.5, 30], "size": [10, 1, 60]},
+           "diamonds": [)" +
+           diamonds + "]}]}",
+       "layout 0 \"crowded\": has 1001 objects, more than the 1000 a layout may hold"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!c.json.empty()) std::ofstream(c.file) << c.json;
+    try {
+      LoadTileSet(c.file);
+      ADD_FAILURE() << "expected an error";
+    } catch (const ContentError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.error));
+    }
   }
 }
 
