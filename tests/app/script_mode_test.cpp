@@ -1,11 +1,9 @@
 // `tarnwick script` run as QA runs it, on scripts and options that once slipped through or
 // crashed: the run ends with the status and the lines the script contract promises.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +19,6 @@
 #include "run/pref_keys.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
-
-extern char** environ;
 
 namespace tw {
 namespace {
@@ -137,33 +133,20 @@ TEST(ScriptTextTest, ControlBytesAreShownEscapedAndALeadingByteOrderMarkIsSkippe
 bool LineArrivesBeforeTheKill(const std::filesystem::path& script,
                               const std::filesystem::path& data, const std::string& line,
                               std::string* seen) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<std::string> args = {TW_BINARY, "script", script.string(), "--data-dir",
-                                   data.string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
+  int out = -1;
+  const pid_t pid = testing::SpawnWithOutputPipe(
+      {TW_BINARY, "script", script.string(), "--data-dir", data.string()}, &out);
+  const bool spawned = pid > 0;
   bool arrived = false;
-  pollfd p{fds[0], POLLIN, 0};
+  pollfd p{out, POLLIN, 0};
   char buffer[256];
   while (spawned && !arrived && poll(&p, 1, 30000) == 1) {
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
+    ssize_t n = read(out, buffer, sizeof buffer);
     if (n <= 0) break;
     seen->append(buffer, static_cast<size_t>(n));
     arrived = seen->find(line) != std::string::npos;
   }
-  close(fds[0]);
+  close(out);
   if (spawned) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

@@ -3,11 +3,9 @@
 // balls owned, every purchase whose analytics event reached the file is owned (all but maybe
 // the one of the frame the kill cut short), and the balance is never below zero. A second copy
 // started on the same folder while the first plays is refused and changes nothing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +24,8 @@
 #include "platform/sdk/file_analytics.h"
 #include "run/pref_keys.h"
 #include "services/analytics_events.h"
+#include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
-
-extern char** environ;
 
 namespace tw {
 namespace {
@@ -147,24 +144,11 @@ std::vector<std::string> Disagreements(const PrefStore& store,
 class Game {
  public:
   Game(const fs::path& dir, unsigned seed) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<std::string> args = {TW_BINARY,      "autoplay",  "--runs", "1000000",
-                                     "--max-frames", "1500",      "--seed", std::to_string(seed),
-                                     "--data-dir",   dir.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
+    pid_ = testing::SpawnWithOutputPipe(
+        {TW_BINARY, "autoplay", "--runs", "1000000", "--max-frames", "1500", "--seed",
+         std::to_string(seed), "--data-dir", dir.string()},
+        &out_);
+    EXPECT_GT(pid_, 0);
   }
   ~Game() { close(out_); }
 
