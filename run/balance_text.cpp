@@ -6,8 +6,6 @@ namespace tw {
 
 TW_REFLECT(BalanceText) { TW_FIELD(text); }
 
-void BalanceText::Update() {
-  if (text) text->text = std::to_string(prefs().GetInt(keys::kMoney));
-}
+void BalanceText::Update() { ShowText(text, shown_.For(prefs().GetInt(keys::kMoney))); }
 
 }  // namespace tw

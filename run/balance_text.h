@@ -3,6 +3,7 @@
 // The results panel's BALANCE carries one: the ball's contacts refresh that text during a run,
 // but the ball is gone once the panel is up, and a reward collected there must still show.
 #include "platform/engine.h"
+#include "run/number_text.h"
 
 namespace tw {
 
@@ -11,6 +12,9 @@ class BalanceText : public ComponentBase<BalanceText> {
   Text* text = nullptr;  // the text on this object; the scene sets it
 
   void Update() override;
+
+ private:
+  NumberText shown_;
 };
 
 }  // namespace tw

@@ -49,9 +49,11 @@ TW_REFLECT(mechanics) {
   TW_OP(nomoneyClose);
 }
 
-std::string RunningScoreText(float score) {
-  return std::to_string(ClampToInteger<long long>(std::round(score)));
-}
+namespace {
+long long RunningScore(float score) { return ClampToInteger<long long>(std::round(score)); }
+}  // namespace
+
+std::string RunningScoreText(float score) { return std::to_string(RunningScore(score)); }
 
 int FinalScore(float score) { return ClampToInteger<int>(std::nearbyint(score)); }
 
@@ -102,9 +104,6 @@ void ShowMark(const std::vector<Image*>& marks, int selected, int count) {
   size_t index = static_cast<size_t>(selected - 1);
   if (index < marks.size() && marks[index]) marks[index]->gameObject->SetActive(true);
 }
-void Show(Text* label, const std::string& value) {
-  if (label) label->text = value;
-}
 }  // namespace
 
 void mechanics::ShowShopMarks() {
@@ -119,7 +118,7 @@ void mechanics::Update() {
     Vec3 ball = player->position();
     cam->gameObject->SetPosition({camPos.x, ball.y + c, ball.z + r});
   }
-  Show(score, RunningScoreText(Scr));
+  ShowText(score, scoreText_.For(RunningScore(Scr)));
   if (player2 && player2->activeSelf() && player) UpdateScore(player->position().z);
   ShowBalance();
 }
@@ -146,9 +145,9 @@ void mechanics::UpdateScore(float z) {
 }
 
 void mechanics::ShowBalance() {
-  std::string money = std::to_string(prefs().GetInt(keys::kMoney));
+  const std::string& money = moneyText_.For(prefs().GetInt(keys::kMoney));
   for (Text* label : {cointxttotal2, gmmoney, trackmoney, thememoney, powerupMoney})
-    Show(label, money);
+    ShowText(label, money);
 }
 
 void mechanics::Setglass() {

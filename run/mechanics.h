@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "run/number_text.h"
 
 namespace tw {
 
@@ -136,6 +137,8 @@ class mechanics : public ComponentBase<mechanics> {
   void ShowShopMarks();
   void UpdateScore(float z);
   void ShowBalance();
+
+  NumberText scoreText_, moneyText_;  // the running score and the balance, as last shown
 };
 
 // The running label: a whole number, midpoints away from zero (12.5 shows as 13).

@@ -52,6 +52,33 @@ class ResultsTest : public testing::EngineTest {
   mechanics* controller_ = nullptr;
 };
 
+// The running score and the balance are formatted again only when they change, yet each frame
+// leaves the labels showing them, even after something else wrote over a label.
+TEST_F(ResultsTest, RunningLabelsFollowTheirValuesEveryFrame) {
+  Text& score = engine.CreateObject("Score").AddComponent<Text>();
+  Text& balance = engine.CreateObject("Balance").AddComponent<Text>();
+  controller_->score = &score;
+  controller_->gmmoney = &balance;
+  Frames(1);  // the start phase writes the first-run values
+  prefs.SetInt(keys::kMoney, 41);
+  controller_->Scr = 12.4f;
+  Frames(1);
+  EXPECT_EQ(score.text, "12");
+  EXPECT_EQ(balance.text, "41");
+
+  prefs.SetInt(keys::kMoney, 42);
+  controller_->Scr = 12.6f;
+  Frames(1);
+  EXPECT_EQ(score.text, "13");
+  EXPECT_EQ(balance.text, "42");
+
+  score.text = "written over";
+  balance.text = "";
+  Frames(1);
+  EXPECT_EQ(score.text, "13");
+  EXPECT_EQ(balance.text, "42");
+}
+
 struct PanelCase {
   int best;
   float score;
