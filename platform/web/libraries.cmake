@@ -62,4 +62,7 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # What Emscripten's C++ library lacks of C++20: coroutines under their standard names and the
 # floating-point conversions of <charconv>.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
+# The compiler takes coroutines under std::experimental, with a note on every one that it will not
+# in its next version; the shim is for this Emscripten only.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_compile_options(-Wno-mismatched-tags)  # clang notes a struct declared as a class
