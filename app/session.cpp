@@ -39,7 +39,11 @@ void GiveBadKeysTheirFirstRunValues(SqlitePrefStore& store) {
 // The checker's lines for content that fails the passability proof, one "error: " line each.
 std::optional<std::string> RefusalOfImpassable(const content::TileSet& tiles,
                                                const Options& options) {
-  const auto failures = content::CheckPassable(tiles);
+  // The proof takes a while under the sanitizers; sessions of one process (the grammar fuzzer's
+  // runs, the browser's restarts) reuse the verdict on the same layouts.
+  static std::optional<std::pair<content::TileSet, std::vector<content::PassFailure>>> last;
+  if (!last || last->first != tiles) last.emplace(tiles, content::CheckPassable(tiles));
+  const auto& failures = last->second;
   if (failures.empty()) return std::nullopt;
   const std::string file = (options.contentFile ? std::filesystem::path(*options.contentFile)
                                                 : content::DefaultTilesFile())
