@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/recycling_heap.h"
 #include "platform/log.h"
 
 namespace tw {
@@ -174,6 +175,25 @@ void Notify(GameObject& receiver, GameObject& other, bool trigger) {
 
 // ---------------------------------------------------------------- the world
 
+namespace {
+// Bullet's allocations go to the recycling heap, so that bodies moving between its broadphase
+// sets reuse the tree nodes they free. Set once, before Bullet allocates anything (all of it is
+// made in this file, after this). Sanitized builds keep the system heap, so that the address
+// sanitizer sees every block.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+bool UseRecyclingHeapForBullet() {
+  if (!kAddressSanitizer) btAlignedAllocSetCustom(recycling_heap::Allocate, recycling_heap::Free);
+  return true;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner) : owner(owner) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -204,6 +224,8 @@ struct PhysicsWorld::Impl {
   const std::vector<Entry>& TakeEnteredPairs();
 
   PhysicsWorld& owner;
+  // Before the members below: the first world switches Bullet's heap before Bullet allocates.
+  [[maybe_unused]] inline static const bool usesRecyclingHeap = UseRecyclingHeapForBullet();
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;

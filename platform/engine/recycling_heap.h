@@ -1,0 +1,15 @@
+#pragma once
+// A heap for the libraries the frame calls into (Bullet's tree nodes and pair tables come and go
+// as bodies move between its sets): freed blocks are kept on a list per size class and handed
+// out again, so a steady game allocates nothing from the system once the lists have filled.
+// Memory stays with the lists for as long as the process runs; it is bounded by the largest
+// amount the libraries held at once.
+#include <cstddef>
+
+namespace tw::recycling_heap {
+
+// 16-byte aligned; never null (throws std::bad_alloc as operator new does).
+void* Allocate(std::size_t size);
+void Free(void* block);  // null is allowed
+
+}  // namespace tw::recycling_heap
