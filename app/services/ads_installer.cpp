@@ -1,5 +1,7 @@
 // Rewarded ads: the local ad network with its countdown screen when playing; in a script the
-// ad network does what the script says (`ad loaded|failed|reward|closed`).
+// ad network does what the script says (`ad loaded|failed|reward|closed`). A script played in
+// the window shows the same countdown page while its ad is on screen, still until the script
+// says the ad paid, so the ad's screen can be photographed.
 #include "app/service_installers.h"
 #include "platform/sdk/local_ads.h"
 #include "platform/sdk/stand_in_ad.h"
@@ -9,7 +11,9 @@ namespace {
 
 class ScriptAdNetwork : public AdNetwork {
  public:
-  explicit ScriptAdNetwork(sdk::AppLifecycle& lifecycle) : lifecycle_(lifecycle) {}
+  // With `pageEngine`, a shown ad puts its page on that engine's screen.
+  ScriptAdNetwork(sdk::AppLifecycle& lifecycle, Engine* pageEngine)
+      : lifecycle_(lifecycle), pageEngine_(pageEngine) {}
   void Initialize(std::function<void(const AdInitStatus&)> onDone) override {
     if (onDone) onDone({true});
   }
@@ -42,6 +46,10 @@ class ScriptAdNetwork : public AdNetwork {
         "script ad " + std::to_string(++loads_) + " of " + adUnitId_,
         [this](std::shared_ptr<sdk::StandInAd> shown) {
           onScreen_ = shown;
+          if (pageEngine_) {
+            sdk::AdScreen& page = sdk::ShowAdScreen(*pageEngine_, shown, kPageCountdownSeconds);
+            page.countsDown = false;
+          }
           shown->Opened();
         },
         &lifecycle_);
@@ -53,17 +61,28 @@ class ScriptAdNetwork : public AdNetwork {
     if (!onScreen_) return "ad reward: no ad is on screen";
     if (onScreen_->rewarded()) return "ad reward: the ad on screen has paid already";
     onScreen_->EarnReward({"Reward", 1});
+    if (sdk::AdScreen* page = Page()) page->Advance(page->secondsLeft);  // shows "Reward earned"
     return std::nullopt;
   }
 
   std::optional<std::string> Close() {
     if (!onScreen_) return "ad closed: no ad is on screen";
     std::shared_ptr<sdk::StandInAd> closing = std::move(onScreen_);
-    closing->Close();
+    if (sdk::AdScreen* page = Page(); page && page->ad == closing)
+      page->CloseScreen();
+    else
+      closing->Close();
     return std::nullopt;
   }
 
+  sdk::AdScreen* Page() const {
+    return pageEngine_ ? pageEngine_->FindObjectOfType<sdk::AdScreen>() : nullptr;
+  }
+
+  static constexpr double kPageCountdownSeconds = sdk::LocalAdSettings{}.countdownSeconds;
+
   sdk::AppLifecycle& lifecycle_;
+  Engine* pageEngine_;
   AdLoadCallback pendingLoad_;
   std::string adUnitId_;
   std::shared_ptr<sdk::StandInAd> onScreen_;
@@ -78,7 +97,8 @@ const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptAdNetwork>
 
 TW_SERVICE_INSTALLER(ads) {
   if (ctx.scriptOut)
-    ctx.services.ads = &ctx.Own<tw::app::ScriptAdNetwork>(ctx.lifecycle);
+    ctx.services.ads =
+        &ctx.Own<tw::app::ScriptAdNetwork>(ctx.lifecycle, ctx.window ? ctx.engine : nullptr);
   else
     ctx.services.ads =
         &ctx.Own<tw::sdk::LocalAdNetwork>(*ctx.engine, tw::sdk::LocalAdSettings{}, &ctx.lifecycle);

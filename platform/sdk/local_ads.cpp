@@ -60,33 +60,40 @@ void LocalAdNetwork::Present(std::shared_ptr<StandInAd> ad) {
     RunLater(engine_, 0, [ad] { ad->FailToShow("the local ad network was told to fail shows"); });
     return;
   }
-  GameObject& page = engine_.CreateObject("RewardedAdScreen");
+  ShowAdScreen(engine_, ad, settings_.countdownSeconds);
+  RunLater(engine_, 0, [ad] { ad->Opened(); });
+}
+
+AdScreen& ShowAdScreen(Engine& engine, std::shared_ptr<StandInAd> ad, double seconds) {
+  GameObject& page = engine.CreateObject("RewardedAdScreen");
   auto& background = page.AddComponent<Image>();
   background.rect = {0, 0, 1080, 1920};
   background.color = {0.03f, 0.03f, 0.06f, 1};
   page.AddComponent<ScreenLayer>().layer = UiLayer::FullScreen;
   auto& screen = page.AddComponent<AdScreen>();
   screen.ad = ad;
-  screen.secondsLeft = settings_.countdownSeconds;
+  screen.secondsLeft = seconds;
 
-  auto& title = AddWidget<Text>(engine_, page, "AdTitle", {90, 560, 900, 140});
+  auto& title = AddWidget<Text>(engine, page, "AdTitle", {90, 560, 900, 140});
   title.text = "REWARDED AD";
   title.fontSize = 90;
-  screen.countdown = &AddWidget<Text>(engine_, page, "AdCountdown", {90, 760, 900, 120});
+  screen.countdown = &AddWidget<Text>(engine, page, "AdCountdown", {90, 760, 900, 120});
   screen.countdown->text = CountdownText(screen.secondsLeft);
   screen.countdown->fontSize = 70;
-  auto& learnMore = AddWidget<Button>(engine_, page, "AdLearnMore", {290, 1000, 500, 130});
+  auto& learnMore = AddWidget<Button>(engine, page, "AdLearnMore", {290, 1000, 500, 130});
   learnMore.label = "LEARN MORE";
   learnMore.onClick = [ad] { ad->Clicked(); };
-  auto& close = AddWidget<Button>(engine_, page, "AdClose", {900, 60, 120, 120});
+  auto& close = AddWidget<Button>(engine, page, "AdClose", {900, 60, 120, 120});
   close.label = "X";
   close.normalColor = {0.35f, 0.35f, 0.4f, 1};
   AdScreen* owner = &screen;
   close.onClick = [owner] { owner->CloseScreen(); };
-  RunLater(engine_, 0, [ad] { ad->Opened(); });
+  return screen;
 }
 
-void AdScreen::Update() { Advance(gameObject->engine().deltaTime()); }
+void AdScreen::Update() {
+  if (countsDown) Advance(gameObject->engine().deltaTime());
+}
 
 void AdScreen::Advance(double seconds) {
   if (!ad || secondsLeft <= 0) return;

@@ -44,6 +44,8 @@ class AdScreen : public ComponentBase<AdScreen> {
  public:
   std::shared_ptr<StandInAd> ad;
   double secondsLeft = 5;
+  // A page that does not count down on its own waits to be told the ad paid (a script's ad).
+  bool countsDown = true;
   Text* countdown = nullptr;
 
   void Update() override;
@@ -51,5 +53,8 @@ class AdScreen : public ComponentBase<AdScreen> {
   void Advance(double seconds);
   void CloseScreen();
 };
+
+// Puts the full-screen page of `ad` on screen with `seconds` on its countdown.
+AdScreen& ShowAdScreen(Engine& engine, std::shared_ptr<StandInAd> ad, double seconds);
 
 }  // namespace tw::sdk

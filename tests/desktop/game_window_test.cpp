@@ -133,9 +133,19 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
   EXPECT_EQ(store.GetInt(keys::kHighScore), printed);
 }
 
+// The share of a picture's pixels in the colour `c` (give or take a little).
+double ShareInColour(const Picture& pic, const Color& c) {
+  int near = 0;
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x)
+      if (Distance(pic.At(x, y), c) <= 12) ++near;
+  return pic.width * pic.height ? static_cast<double>(near) / (pic.width * pic.height) : 0;
+}
+
 // A continue paid with an ad, in the window: the ad sends the app to the background, so no game
 // frame runs while it is up. The ball is where it crashed when the ad closes, however long the
-// ad stayed up after paying, and the grace period is counted from the close.
+// ad stayed up after paying, and the grace period is counted from the close. The ad's dark
+// full-screen page is what the window shows while the ad is up, and it is gone after the close.
 TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose) {
   fs::path script = dir_ / "continue.tw";
   std::ofstream(script) << "pref set firstplay int 1\n"
@@ -149,6 +159,10 @@ TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose)
                            "get Respawn.continueads\n"
                            "ad loaded\n"
                            "call ad_manager.ShowRewardAd\n"
+                           "frames 2\n"
+                           "screenshot \""
+                        << (dir_ / "ad.png").string()
+                        << "\"\n"
                            "ad reward\n"
                            "seconds 0.5\n"
                            "ad closed\n"
@@ -157,7 +171,9 @@ TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose)
                            "get PlayerMovement.TakeCTRL\n"
                            "seconds 0.2\n"
                            "get PlayerMovement.TakeCTRL\n"
-                           "ball\n";
+                           "ball\n"
+                           "screenshot \""
+                        << (dir_ / "after-ad.png").string() << "\"\n";
   int status = 0;
   std::string out = PlayInWindow(script, &status);
   ASSERT_EQ(status, 0) << out;
@@ -179,6 +195,10 @@ TEST_F(GameWindowTest, AnAdPaidContinueWaitsBehindTheAdAndGraceStartsAtTheClose)
        at = out.find("PlayerMovement.TakeCTRL = ", at + 1))
     hint.push_back(out.substr(at + 26, out.find('\n', at) - at - 26));
   EXPECT_EQ(hint, (std::vector<std::string>{"shown", "hidden"})) << out;
+
+  const Color adPage{0.03f, 0.03f, 0.06f, 1};
+  EXPECT_GT(ShareInColour(Load(dir_ / "ad.png"), adPage), 0.8) << "the ad's page is not on screen";
+  EXPECT_LT(ShareInColour(Load(dir_ / "after-ad.png"), adPage), 0.2) << "the ad's page stayed";
 }
 
 // The ball's pixels: shades of its colour as the sun lights the sphere.
