@@ -16,7 +16,9 @@ constexpr int kLarge = -1;
 
 struct Header {
   int sizeClass;
+  std::size_t size;  // what a large block was asked for
 };
+static_assert(sizeof(Header) <= kHeader);
 
 struct FreeBlock {
   FreeBlock* next;
@@ -52,6 +54,7 @@ void* Allocate(std::size_t size) {
   }
   if (!raw) raw = FromSystem(kHeader + (sizeClass == kLarge ? size : kSmallest << sizeClass));
   static_cast<Header*>(raw)->sizeClass = sizeClass;
+  static_cast<Header*>(raw)->size = size;
   return static_cast<char*>(raw) + kHeader;
 }
 
@@ -67,6 +70,16 @@ void Free(void* block) {
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = freeLists[sizeClass];
   freeLists[sizeClass] = freed;
+}
+
+std::size_t Capacity(const void* block) {
+  const auto* header = reinterpret_cast<const Header*>(static_cast<const char*>(block) - kHeader);
+  return header->sizeClass == kLarge ? header->size : kSmallest << header->sizeClass;
+}
+
+std::size_t RoundUp(std::size_t size) {
+  const int sizeClass = ClassOf(size);
+  return sizeClass == kLarge ? size : kSmallest << sizeClass;
 }
 
 }  // namespace tw::recycling_heap

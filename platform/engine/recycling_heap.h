@@ -11,5 +11,9 @@ namespace tw::recycling_heap {
 // 16-byte aligned; never null (throws std::bad_alloc as operator new does).
 void* Allocate(std::size_t size);
 void Free(void* block);  // null is allowed
+// How many bytes the block can hold (at least what was asked for).
+std::size_t Capacity(const void* block);
+// The capacity a block asked for with `size` bytes gets.
+std::size_t RoundUp(std::size_t size);
 
 }  // namespace tw::recycling_heap

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/local_time.h"
+#include "platform/engine/recycling_heap.h"
 #include "platform/log.h"
 
 // Durability. The file is in WAL mode with synchronous=NORMAL. A commit appends the transaction to
@@ -25,6 +26,46 @@
 // costs milliseconds a frame on ordinary disks.
 
 namespace tw {
+
+namespace {
+// SQLite allocates from the recycling heap, so that a frame's commit reuses the blocks the last
+// one freed instead of asking the system. It can only be switched before SQLite starts; when
+// something else started it first, it keeps its own heap. Sanitized builds keep the system heap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+void* SqliteMalloc(int size) { return recycling_heap::Allocate(static_cast<size_t>(size)); }
+void SqliteFree(void* block) { recycling_heap::Free(block); }
+int SqliteSize(void* block) { return static_cast<int>(recycling_heap::Capacity(block)); }
+int SqliteRoundUp(int size) {
+  return static_cast<int>(recycling_heap::RoundUp(static_cast<size_t>(size)));
+}
+void* SqliteRealloc(void* block, int size) {
+  if (recycling_heap::Capacity(block) >= static_cast<size_t>(size)) return block;
+  void* larger = recycling_heap::Allocate(static_cast<size_t>(size));
+  std::memcpy(larger, block, recycling_heap::Capacity(block));
+  recycling_heap::Free(block);
+  return larger;
+}
+int SqliteInit(void*) { return SQLITE_OK; }
+void SqliteShutdown(void*) {}
+
+void UseRecyclingHeapForSqlite() {
+  static const bool once = [] {
+    static const sqlite3_mem_methods methods = {SqliteMalloc,   SqliteFree,    SqliteRealloc,
+                                                SqliteSize,     SqliteRoundUp, SqliteInit,
+                                                SqliteShutdown, nullptr};
+    if (!kAddressSanitizer) sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+    return true;
+  }();
+  (void)once;
+}
+}  // namespace
 namespace fs = std::filesystem;
 
 namespace {
@@ -245,6 +286,7 @@ void Rename(const fs::path& from, const fs::path& to) {
 
 SqlitePrefStore::SqlitePrefStore(fs::path file, PrefCatalogue catalogue)
     : catalogue_(std::move(catalogue)) {
+  UseRecyclingHeapForSqlite();
   // Absolute, so that every message names the file unmistakably.
   std::error_code noCurrentFolder;
   file_ = fs::absolute(file, noCurrentFolder);

@@ -19,6 +19,8 @@ TEST(RecyclingHeapTest, BlocksOfEverySizeAreAlignedAndHoldTheirBytes) {
     void* block = recycling_heap::Allocate(size);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+    EXPECT_GE(recycling_heap::Capacity(block), size);
+    EXPECT_EQ(recycling_heap::Capacity(block), recycling_heap::RoundUp(size));
     std::memset(block, static_cast<int>(size & 0xff), size);
     blocks.push_back(block);
   }
