@@ -92,6 +92,14 @@ if [[ " ${programs[*]} " == *" $window "* ]]; then
     row "Windowed frame, 540x960 (llvmpipe)" "$(fmt "${v[0]}")" - ms "<= 10 (100 frames/s)"
     mapfile -t v < <(columns "$results/$window.csv" "BM_StartToFirstFrame.*" real_time)
     row "  window open to first frame" "$(fmt "${v[0]}")" - ms "<= 1000"
+    # Cold: a new process for each start, the median of five.
+    for i in 1 2 3 4 5; do
+      SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh "$build/bench/$window" \
+        --benchmark_filter=FirstFrameOfAProcess --benchmark_format=csv 2>/dev/null |
+        awk -F, '/FirstFrameOfAProcess/ { print $3 }'
+    done | sort -n >"$results/first_frame_cold.txt"
+    cold=$(sed -n 3p "$results/first_frame_cold.txt")
+    row "  program start to first frame, cold" "$(fmt "${cold:--}")" - ms "<= 200"
   else
     row "Windowed frame" failed - - "see $results/$window.log"
   fi

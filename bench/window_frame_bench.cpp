@@ -95,7 +95,10 @@ struct Session {
   std::unique_ptr<tw::Engine> engine;
   std::unique_ptr<Window> window;
 
+  static inline int windowsOpened = 0;  // in this process
+
   bool Open(benchmark::State& state) {
+    ++windowsOpened;
     std::string error;
     window = Window::Open(tw::desktop::WindowOptions{}, &error);
     if (!window) {
@@ -189,5 +192,26 @@ BENCHMARK(BM_StartToFirstFrame)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly();
+
+// The first window of a fresh process: nothing is warm (fonts, drivers, the sound device), as
+// when a player starts the game. Timed from the program's first static initialiser, so the
+// loading of the libraries before it is not counted. bench/run_all.sh runs it in several
+// processes, one iteration each (--benchmark_filter=FirstFrameOfAProcess).
+const auto programStart = std::chrono::steady_clock::now();
+void BM_FirstFrameOfAProcess(benchmark::State& state) {
+  for (auto _ : state) {
+    if (Session::windowsOpened > 0) {
+      state.SkipWithError("only the first window of a process is cold: run it in a new one");
+      return;
+    }
+    Session s;
+    if (!s.Open(state)) return;
+    s.window->Draw(*s.engine);
+    glFinish();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count());
+  }
+}
+BENCHMARK(BM_FirstFrameOfAProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
