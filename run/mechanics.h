@@ -82,6 +82,7 @@ class mechanics : public ComponentBase<mechanics> {
   void ChangeBGPurple();
   void ChangeBGPurpgrad();
   void checker();
+  void ApplyShopSelections();
   void Checkerroad();
   void ChangeBG();
 

@@ -133,6 +133,24 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
   EXPECT_EQ(store.GetInt(keys::kHighScore), printed);
 }
 
+// A new player's first menu shows the ball the shop marks as selected (the black one), not the
+// scene's unpainted ball: the first-run choices are written after the scene first looked.
+TEST_F(GameWindowTest, TheFirstMenuOfANewStoreShowsTheSelectedBall) {
+  fs::path script = dir_ / "menu.tw";
+  std::ofstream(script) << "load \"Main Menu\"\n"
+                           "frames 5\n"
+                           "screenshot \""
+                        << (dir_ / "menu.png").string() << "\"\n";
+  int status = 0;
+  std::string out = PlayInWindow(script, &status);
+  ASSERT_EQ(status, 0) << out;
+  Picture menu = Load(dir_ / "menu.png");
+  ASSERT_EQ(menu.width, 540);
+  const Color black = scenes::MakeShopLooks().balls[1]->color;
+  // The menu's ball rests at the middle of the road, a third of the way down.
+  EXPECT_LT(Distance(menu.At(270, 352), black), 40) << "the ball is not the selected black one";
+}
+
 // The share of a picture's pixels in the colour `c` (give or take a little).
 double ShareInColour(const Picture& pic, const Color& c) {
   int near = 0;
