@@ -86,11 +86,20 @@ row "Store flush, one frame's keys" "$(awk -v ns="${v[0]}" 'BEGIN { printf "%.1f
 
 if [[ " ${programs[*]} " == *" $window "* ]]; then
   echo "running $window under Xvfb ..." >&2
-  if SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh "$build/bench/$window" --benchmark_format=csv \
-      >"$results/$window.csv" 2>"$results/$window.log"; then
-    mapfile -t v < <(columns "$results/$window.csv" "BM_DrawFrame.*_median" real_time)
-    row "Windowed frame, 540x960 (llvmpipe)" "$(fmt "${v[0]}")" - ms "<= 10 (100 frames/s)"
-    mapfile -t v < <(columns "$results/$window.csv" "BM_StartToFirstFrame.*" real_time)
+  # One benchmark a run: Google Benchmark's CSV wants the same counters in every row.
+  window_run() {  # FILTER NAME
+    SDL_AUDIODRIVER=dummy scripts/with-xvfb.sh "$build/bench/$window" --benchmark_filter="$1" \
+      --benchmark_format=csv >"$results/$2.csv" 2>>"$results/$window.log"
+  }
+  : >"$results/$window.log"
+  if window_run BM_DrawFrame window_draw && window_run BM_GameSceneFrame window_game &&
+      window_run BM_StartToFirstFrame window_start; then
+    mapfile -t v < <(columns "$results/window_draw.csv" "BM_DrawFrame.*_median" real_time)
+    row "Windowed frame, 540x960 (llvmpipe)" "$(fmt "${v[0]}")" - ms "<= 4 (100 frames/s)"
+    mapfile -t v < <(columns "$results/window_game.csv" "BM_GameSceneFrame.*_median" median_ms \
+      p99_ms)
+    row "  the Game scene's frame" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" ms "<= 4 median, <= 8 p99"
+    mapfile -t v < <(columns "$results/window_start.csv" "BM_StartToFirstFrame.*_median" real_time)
     row "  window open to first frame" "$(fmt "${v[0]}")" - ms "<= 1000"
     # Cold: a new process for each start, the median of five.
     for i in 1 2 3 4 5; do
