@@ -314,6 +314,7 @@ void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePo
       AddText(e, button.gameObject, "DoubleChanceText", DoublePowerTimer::kAvailableText,
               Rect{parts[0].rect().x, face.rect().y, face.rect().w - 100, face.rect().h}, 52);
   label.centered = false;
+  ShowAffordability(button, Upgrade::kDoubleChancePrice, kPurpleButton).label = &label;
   Text& icon =
       AddText(e, button.gameObject, "DoubleChanceDiamond", "\u25C6", parts[1], 56, kDiamondColor);
   upgrades.DoubleChancesBtn = &button;

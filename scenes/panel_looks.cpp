@@ -31,15 +31,19 @@ void TabLook::Update() {
 }
 
 void AffordableLook::Update() {
-  if (button) ApplyStyle(*button, prefs().GetInt(keys::kMoney) >= price ? style : shortStyle);
+  if (!button) return;
+  const ButtonStyle& now = prefs().GetInt(keys::kMoney) >= price ? style : shortStyle;
+  ApplyStyle(*button, now);
+  if (label) label->color = button->interactable ? now.text : now.disabledText;
 }
 
-void ShowAffordability(Button& button, int price, const ButtonStyle& style) {
+AffordableLook& ShowAffordability(Button& button, int price, const ButtonStyle& style) {
   auto& look = button.gameObject->AddComponent<AffordableLook>();
   look.button = &button;
   look.price = price;
   look.style = style;
   look.shortStyle = kShortButton;
+  return look;
 }
 
 void BestScoreText::Start() {

@@ -43,13 +43,14 @@ class TabLook : public ComponentBase<TabLook> {
 class AffordableLook : public ComponentBase<AffordableLook> {
  public:
   Button* button = nullptr;
+  Text* label = nullptr;  // the button's letters when they are a text of their own
   int price = 0;
   ButtonStyle style, shortStyle;
   void Update() override;
 };
 
 // Gives `button` the short look while the balance is below `price`, `style` otherwise.
-void ShowAffordability(Button& button, int price, const ButtonStyle& style);
+AffordableLook& ShowAffordability(Button& button, int price, const ButtonStyle& style);
 
 // "BEST 123" from the store, set when the scene starts.
 class BestScoreText : public ComponentBase<BestScoreText> {

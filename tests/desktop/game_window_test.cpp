@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "content/tile_layout.h"
+#include "economy/upgrade.h"
 #include "platform/engine/sqlite_prefs.h"
 #include "run/pref_keys.h"
 #include "scenes/economy_panels.h"
+#include "scenes/ui_palette.h"
 
 namespace tw {
 namespace {
@@ -149,6 +151,33 @@ TEST_F(GameWindowTest, TheFirstMenuOfANewStoreShowsTheSelectedBall) {
   const Color black = scenes::MakeShopLooks().balls[1]->color;
   // The menu's ball rests at the middle of the road, a third of the way down.
   EXPECT_LT(Distance(menu.At(270, 352), black), 40) << "the ball is not the selected black one";
+}
+
+// The power-ups panel's doubled-chance button looks short of diamonds while the balance is below
+// its price, as the other priced buttons do, and turns purple again once the balance can pay.
+TEST_F(GameWindowTest, TheDoubledChanceButtonShowsWhetherTheBalanceCanPayForIt) {
+  struct Case {
+    int money;
+    Color face;
+  };
+  const Case cases[] = {{Upgrade::kDoubleChancePrice - 80, scenes::kDisabledFace},
+                        {Upgrade::kDoubleChancePrice, scenes::kPurpleButton.normal}};
+  fs::path script = dir_ / "power-ups.tw";
+  std::ofstream lines(script);
+  lines << "pref set firstplay int 1\nload \"Game\"\nframes 2\ncall Upgrade.TogglePowerUp\n";
+  for (const Case& c : cases)
+    lines << "pref set money int " << c.money << "\nframes 2\nscreenshot \""
+          << (dir_ / (std::to_string(c.money) + ".png")).string() << "\"\n";
+  lines.close();
+  int status = 0;
+  std::string out = PlayInWindow(script, &status);
+  ASSERT_EQ(status, 0) << out;
+  for (const Case& c : cases) {
+    Picture panel = Load(dir_ / (std::to_string(c.money) + ".png"));
+    ASSERT_EQ(panel.width, 540) << c.money;
+    // The button's face left of its word, at the foot of the panel.
+    EXPECT_LT(Distance(panel.At(80, 720), c.face), 12) << "with " << c.money << " diamonds";
+  }
 }
 
 // The share of a picture's pixels in the colour `c` (give or take a little).
