@@ -58,7 +58,10 @@ std::string RunningScoreText(float score) { return std::to_string(RunningScore(s
 int FinalScore(float score) { return ClampToInteger<int>(std::nearbyint(score)); }
 
 void mechanics::Awake() {
-  ApplyShopSelections();
+  // The shop selections: the ball, then the road, then the sky.
+  checker();
+  Checkerroad();
+  ChangeBG();
   int best = prefs().GetInt(keys::kHighScore);
   if (best != 0 && glass) glass->SetPosition({0, 0, static_cast<float>(best) * 10.0f});
 }
@@ -66,10 +69,7 @@ void mechanics::Awake() {
 void mechanics::Start() {
   engine().vSync = false;
   engine().targetFrameRate = 100;
-  if (prefs().GetInt(keys::kFirstPlay) == 0) {
-    WriteFirstRunDefaults();
-    ApplyShopSelections();  // Awake found no selections in a new store
-  }
+  if (prefs().GetInt(keys::kFirstPlay) == 0) WriteFirstRunDefaults();
   if (!prefs().HasKey(keys::kMagnet)) {
     prefs().SetFloat(keys::kMagnet, 5);
     prefs().SetFloat(keys::kBoost, 5);
@@ -85,13 +85,6 @@ void mechanics::Start() {
   }
   ShowShopMarks();
   SetGameOverTexts();
-}
-
-// The shop selections: the ball, then the road, then the sky.
-void mechanics::ApplyShopSelections() {
-  checker();
-  Checkerroad();
-  ChangeBG();
 }
 
 void mechanics::WriteFirstRunDefaults() {

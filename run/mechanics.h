@@ -82,7 +82,6 @@ class mechanics : public ComponentBase<mechanics> {
   void ChangeBGPurple();
   void ChangeBGPurpgrad();
   void checker();
-  void ApplyShopSelections();
   void Checkerroad();
   void ChangeBG();
 

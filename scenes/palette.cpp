@@ -14,7 +14,7 @@ MaterialPtr Make(const std::string& name, Color color, bool lit = true) {
 
 Palette MakePalette() {
   Palette p;
-  p.ball = Make("ball", {0.95f, 0.95f, 0.98f, 1});
+  p.ball = Make("ball", {0.12f, 0.12f, 0.14f, 1});  // the first-run ball, black
   // The white road of the shop: the one a new player's first run shows, as every later run does.
   p.road = Make("road", {0.90f, 0.91f, 0.93f, 1});
   p.startRoad = p.road;

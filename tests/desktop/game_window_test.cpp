@@ -135,8 +135,9 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
   EXPECT_EQ(store.GetInt(keys::kHighScore), printed);
 }
 
-// A new player's first menu shows the ball the shop marks as selected (the black one), not the
-// scene's unpainted ball: the first-run choices are written after the scene first looked.
+// A new player's first menu shows the ball the shop marks as selected (the black one). The
+// first-run choices are written after the scene applied the stored ones, so the scene's own ball
+// is what shows then, and it has to be that black ball.
 TEST_F(GameWindowTest, TheFirstMenuOfANewStoreShowsTheSelectedBall) {
   fs::path script = dir_ / "menu.tw";
   std::ofstream(script) << "load \"Main Menu\"\n"
