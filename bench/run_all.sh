@@ -5,6 +5,8 @@
 # The windowed frame runs on a virtual display (scripts/with-xvfb.sh); the two soaks are an hour
 # of game time each and take most of the time (the whole table takes about two and a half
 # minutes).
+# When Debian's godot3-server is installed (bench/install-godot.sh installs it) the table also
+# has the same road run headless in Godot 3 (bench/godot/) and how many times faster our frame is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -63,6 +65,20 @@ row "Game frame, headless, ball weaving" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" u
 row "  mean (SQLite store on disk)" "$(fmt "${v[2]}")" - us "<= 10"
 row "  heap allocations per frame" "$(fmt "${v[3]}")" - "" "0 in >= 95 % of frames"
 row "  frames without an allocation" "$(fmt "${v[4]}")" - % ">= 95"
+our_mean=${v[2]}
+
+if command -v godot3-server >/dev/null; then
+  echo "running the Godot 3 road ..." >&2
+  godot3-server --path bench/godot --fixed-fps 100 -- 20000 >"$results/godot.txt" 2>&1 || true
+  godot_mean=$(sed -n 's/^godot mean frame: \([0-9.]*\) us.*/\1/p' "$results/godot.txt")
+  row "Godot 3 road, headless: mean" "${godot_mean:--}" - us "(bench/godot, the same road)"
+  if [ -n "$godot_mean" ] && [ "$our_mean" != - ]; then
+    row "  Godot's mean over our mean" \
+      "$(awk -v g="$godot_mean" -v o="$our_mean" 'BEGIN { printf "%.1f", g / o }')" - x ">= 4"
+  fi
+else
+  godot_skipped="Godot 3 comparison skipped: godot3-server is not installed (bench/install-godot.sh)"
+fi
 
 echo "running autoplay ..." >&2
 "$build/tarnwick" autoplay --runs 5 --seed 7 >"$results/autoplay.txt" 2>/dev/null
@@ -137,5 +153,6 @@ echo
 printf '%-34s %12s %12s %-5s %s\n' benchmark median p99 unit aim
 printf '%-34s %12s %12s %-5s %s\n' ---------------------------------- ------------ ------------ ----- ----
 printf '%s\n' "${rows[@]}"
+[ -z "${godot_skipped:-}" ] || echo "$godot_skipped"
 echo
 echo "per-minute figures of the soaks: $results/soak_bench.txt, $results/bot_soak_bench.txt"
