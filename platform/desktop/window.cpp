@@ -83,6 +83,8 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The same depth precision as the offscreen frames that screenshots are drawn into.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.width, options.height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -103,7 +105,7 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
   if (!scene_) return false;
   painter_ = std::make_unique<UiPainter>(font_);
   audio_ = std::make_unique<AudioMixer>();
-  EnsureFramebuffer();
+  UpdateDrawableSize();
   lastPoll_ = std::chrono::steady_clock::now();
   return true;
 }
@@ -260,48 +262,52 @@ void Window::HandleKey(Engine& engine, const SDL_Event& event) {
 
 // ---- drawing ----
 
-// Frames are drawn into an offscreen buffer and copied to the window, so the last frame can
-// still be read back after it was shown.
-void Window::EnsureFramebuffer() {
+void Window::UpdateDrawableSize() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (framebuffer_ && w == fbWidth_ && h == fbHeight_) return;
+  if (w != fbWidth_ || h != fbHeight_) drewFrame_ = false;
+  fbWidth_ = w;
+  fbHeight_ = h;
+}
+
+// Screenshots are drawn again into an offscreen buffer of the window's size: what was shown is
+// gone once swapped, and keeping a copy of every frame would cost every frame.
+void Window::EnsureCaptureFramebuffer() {
+  if (framebuffer_ && fbWidth_ == captureWidth_ && fbHeight_ == captureHeight_) return;
   if (!framebuffer_) {
     glGenFramebuffers(1, &framebuffer_);
     glGenRenderbuffers(1, &colorBuffer_);
     glGenRenderbuffers(1, &depthBuffer_);
   }
-  fbWidth_ = w;
-  fbHeight_ = h;
+  captureWidth_ = fbWidth_;
+  captureHeight_ = fbHeight_;
   glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, fbWidth_, fbHeight_);
   glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, fbWidth_, fbHeight_);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
-  drewFrame_ = false;
 }
 
+// Frames go straight to the window's back buffer.
 void Window::Draw(Engine& engine) {
   int w = 1, h = 1;
   SDL_GetWindowSize(window_, &w, &h);
   input_.SetWindowSize(static_cast<float>(w), static_cast<float>(h));
-  EnsureFramebuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  int calls = scene_->Draw(engine, fbWidth_, fbHeight_);
-  calls += DrawWidgets(engine);
-
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  UpdateDrawableSize();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  lastDrawCalls_ = DrawScene(engine);
   SDL_GL_SwapWindow(window_);
-  lastDrawCalls_ = calls;
+  lastDrawn_ = &engine;
   drewFrame_ = true;
+}
+
+int Window::DrawScene(Engine& engine) {
+  int calls = scene_->Draw(engine, fbWidth_, fbHeight_);
+  return calls + DrawWidgets(engine);
 }
 
 // Widgets go on the draw list of one invisible window that covers the screen.
@@ -357,6 +363,11 @@ std::vector<unsigned char> Window::CaptureRGB(int* width, int* height) {
   *width = drewFrame_ ? fbWidth_ : 0;
   *height = drewFrame_ ? fbHeight_ : 0;
   if (!drewFrame_) return {};
+  // The engine's state is still that of the last frame: drawn again it gives the same picture.
+  EnsureCaptureFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  DrawScene(*lastDrawn_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   // Read as RGBA, the one format WebGL 2 always reads, and the alpha dropped.
   const size_t columns = static_cast<size_t>(fbWidth_);
   std::vector<unsigned char> bottomUp(columns * 4 * fbHeight_);

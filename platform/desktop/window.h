@@ -49,7 +49,7 @@ class Window {
   // Sleeps so that frames come at most `targetFrameRate` times a second (none when <= 0).
   void WaitForNextFrame(int targetFrameRate);
 
-  // The last drawn frame, top row first.
+  // The last drawn frame, top row first (the engine it drew must still be there).
   std::vector<unsigned char> CaptureRGB(int* width, int* height);
   bool SaveScreenshot(const std::string& path, std::string* error);
 
@@ -72,7 +72,9 @@ class Window {
   explicit Window(const WindowOptions& options);
   bool Init(const WindowOptions& options, std::string* error);
   bool InitImGui(const WindowOptions& options, std::string* error);
-  void EnsureFramebuffer();
+  void UpdateDrawableSize();
+  void EnsureCaptureFramebuffer();
+  int DrawScene(Engine& engine);
   void HandleEvent(Engine& engine, const SDL_Event& event);
   void HandleKey(Engine& engine, const SDL_Event& event);
   int DrawWidgets(Engine& engine);
@@ -83,7 +85,9 @@ class Window {
   bool imguiReady_ = false;
   ImFont* font_ = nullptr;
   unsigned framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
-  int fbWidth_ = 0, fbHeight_ = 0;
+  int fbWidth_ = 0, fbHeight_ = 0;  // the window's drawable size at the last frame
+  int captureWidth_ = 0, captureHeight_ = 0;
+  Engine* lastDrawn_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiPainter> painter_;
   std::unique_ptr<AudioMixer> audio_;
