@@ -117,6 +117,9 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of ImGui's own is saved
   io.LogFilename = nullptr;
+  // The atlas ends below its last glyph row rather than at the next power of two: the rows a
+  // rounded-up atlas adds are empty, yet cleared, uploaded and kept all the same.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
 
   std::string fontPath = options.fontPath.empty() ? FindDefaultFontFile() : options.fontPath;
   std::string fontError;

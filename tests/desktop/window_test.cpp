@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -925,6 +926,22 @@ TEST(WindowOpenTest, BadFontIsRefusedWithItsPath) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
   std::filesystem::remove(notAFont);
+}
+
+// The atlas is uploaded and kept for the whole run: rows below the last glyph are waste.
+TEST_F(WindowTest, TheFontAtlasEndsAtItsLastGlyph) {
+  AddText("SCORE 42");
+  window_->Draw(*engine_);
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ASSERT_TRUE(atlas.IsBuilt());
+  float lowest = 0;
+  for (const ImFont* font : atlas.Fonts)
+    for (const ImFontGlyph& glyph : font->Glyphs) lowest = std::max(lowest, glyph.V1);
+  for (const ImFontAtlasCustomRect& rect : atlas.CustomRects)
+    lowest = std::max(lowest, float(rect.Y + rect.Height) / atlas.TexHeight);
+  EXPECT_GE(lowest * atlas.TexHeight, atlas.TexHeight - 2 * atlas.TexGlyphPadding - 1)
+      << "a " << atlas.TexWidth << "x" << atlas.TexHeight << " atlas whose glyphs end at row "
+      << lowest * atlas.TexHeight;
 }
 
 TEST(WindowOpenTest, NoDisplayGivesNoWindowAndSaysWhy) {
