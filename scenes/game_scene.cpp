@@ -197,10 +197,16 @@ void BuildPowerUps(Engine& e, GameObjects& g) {
   g.powerUps = &manager;
 }
 
-// The score at the top in the middle, the run's diamonds on a plate at the top right, the
-// power-up bars under the score, the steering slider at the bottom.
+// The pause button at the top left, the score at the top in the middle, the run's diamonds on a
+// plate at the top right, the power-up bars under the score, the steering slider at the bottom.
 void BuildHud(Engine& e, GameObjects& g) {
   std::vector<Box> top = Box({40, 50, 1000, 140}).Columns({260, kRest, 260});
+  // A phone has no Escape key: the same pause the back key gives, under the player's thumb.
+  mechanics* controller = g.controller;
+  Button& pause = AddButton(
+      e, g.layers.hud, "PauseButton", "II", top[0].Columns({140, kRest})[0].Inset(10),
+      [controller] { controller->Openpanel(); }, kQuietButton);
+  pause.fontSize = 64;
   Text& score = AddText(e, g.layers.hud, "Score", "0", top[1], 110);
   score.outline = true;
   g.controller->score = &score;

@@ -255,6 +255,11 @@ TEST_F(SceneButtonsTest, TheOptionsPanelResumesAndOpensTheSettings) {
   Press("SettingsClose");
   Press("OptionsResume");
   EXPECT_FALSE(Shown("OptionsPanel"));
+  // The on-screen pause does what the back key does.
+  Press("PauseButton");
+  EXPECT_TRUE(Shown("OptionsPanel"));
+  Press("OptionsResume");
+  EXPECT_FALSE(Shown("OptionsPanel"));
 }
 
 }  // namespace
