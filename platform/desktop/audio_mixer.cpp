@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 #include "platform/desktop/quiet_alsa.h"
 #include "platform/log.h"
@@ -17,8 +16,10 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr int kChannels = 32;
 
-// Fills `seconds` of sound from a function of time that returns a sample in [-1, 1].
-std::vector<float> Render(float seconds, int rate, const std::function<float(float)>& f) {
+// Fills `seconds` of sound from a function of time that returns a sample in [-1, 1]; the
+// recipe is a template argument, so it is inlined into the loop rather than called per sample.
+template <typename SampleAt>
+std::vector<float> Render(float seconds, int rate, SampleAt f) {
   std::vector<float> out(static_cast<size_t>(seconds * rate));
   for (size_t i = 0; i < out.size(); ++i) out[i] = f(static_cast<float>(i) / rate);
   return out;
@@ -147,33 +148,6 @@ std::vector<float> Synthesize(const std::string& name, int rate) {
 const char* kKnownClips[] = {"coin", "hitSFX", "pop",  "powerup", "PowerUpFinished",
                              "fail", "boost",  "music"};
 
-// A RIFF/WAVE image of mono 16-bit samples, so that SDL_mixer converts it to the device format.
-std::vector<uint8_t> WavFile(const std::vector<int16_t>& samples, int rate) {
-  auto put32 = [](std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto put16 = [](std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> b;
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put32(b, 36 + dataBytes);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(b, 16);
-  put16(b, 1);  // PCM
-  put16(b, 1);  // mono
-  put32(b, rate);
-  put32(b, rate * 2);
-  put16(b, 2);
-  put16(b, 16);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put32(b, dataBytes);
-  for (int16_t s : samples) put16(b, static_cast<uint16_t>(s));
-  return b;
-}
-
 // Scales a clip down when its loudest sample passes the limit, so no clip ever clips at full
 // volume, whatever its recipe.
 void KeepBelowPeakLimit(std::vector<float>& wave) {
@@ -181,6 +155,33 @@ void KeepBelowPeakLimit(std::vector<float>& wave) {
   for (float v : wave) peak = std::max(peak, std::abs(v));
   if (peak <= kPeakLimit) return;
   for (float& v : wave) v *= kPeakLimit / peak;
+}
+
+// A chunk of the device's own format, converted from mono 16-bit samples at the clips' rate.
+Mix_Chunk* MakeChunk(const std::vector<int16_t>& samples) {
+  int deviceRate = 0, deviceChannels = 0;
+  Uint16 deviceFormat = 0;
+  if (!Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels)) return nullptr;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kAudioSampleRate, deviceFormat,
+                        static_cast<Uint8>(deviceChannels), deviceRate) < 0)
+    return nullptr;
+  cvt.len = static_cast<int>(samples.size() * sizeof(int16_t));
+  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * cvt.len_mult));
+  if (!cvt.buf) return nullptr;
+  std::memcpy(cvt.buf, samples.data(), static_cast<size_t>(cvt.len));
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+    SDL_free(cvt.buf);
+    return nullptr;
+  }
+  Mix_Chunk* chunk =
+      Mix_QuickLoad_RAW(cvt.buf, static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len));
+  if (!chunk) {
+    SDL_free(cvt.buf);
+    return nullptr;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
+  return chunk;
 }
 
 int ToMixVolume(float volume) {
@@ -225,11 +226,8 @@ AudioMixer::~AudioMixer() {
 Mix_Chunk* AudioMixer::Chunk(const std::string& name) {
   auto it = chunks_.find(name);
   if (it != chunks_.end()) return it->second;
-  int rate = kAudioSampleRate;
-  std::vector<uint8_t> wav = WavFile(SynthesizeClip(name, rate), rate);
-  Mix_Chunk* chunk =
-      Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-  if (!chunk) log::Error("cannot make the sound \"" + name + "\": " + Mix_GetError());
+  Mix_Chunk* chunk = MakeChunk(SynthesizeClip(name, kAudioSampleRate));
+  if (!chunk) log::Error("cannot make the sound \"" + name + "\": " + SDL_GetError());
   chunks_[name] = chunk;
   return chunk;
 }

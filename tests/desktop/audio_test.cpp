@@ -122,6 +122,28 @@ TEST_F(MixerTest, OneShotsAndLoopsPlayOnChannels) {
   mixer_.StopLoop(&music);
 }
 
+// Clips are handed to the mixer already in the device's format: every sample is the clip's own
+// (SDL converts through floats, so within one step), on every channel, none lost or added.
+TEST_F(MixerTest, AClipPlaysItsOwnSamplesInTheDevicesFormat) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+  mixer_.PlayOneShot({"coin"}, 1.0f);
+  const Mix_Chunk* chunk = nullptr;
+  for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
+    if (Mix_Playing(channel)) chunk = Mix_GetChunk(channel);
+  ASSERT_NE(chunk, nullptr);
+  std::vector<int16_t> clip = SynthesizeClip("coin", kAudioSampleRate);
+  size_t frameBytes = static_cast<size_t>(channels) * SDL_AUDIO_BITSIZE(format) / 8;
+  ASSERT_EQ(chunk->alen % frameBytes, 0u);
+  EXPECT_NEAR(double(chunk->alen / frameBytes), double(clip.size()) * rate / kAudioSampleRate, 4);
+  if (rate != kAudioSampleRate || format != AUDIO_S16SYS) return;  // resampled: lengths only
+  const auto* frames = reinterpret_cast<const int16_t*>(chunk->abuf);
+  for (size_t i = 0; i < clip.size(); ++i)
+    for (int c = 0; c < channels; ++c)
+      ASSERT_NEAR(frames[i * channels + c], clip[i], 1) << "sample " << i << ", channel " << c;
+}
+
 // While paused nothing is heard: one-shots asked for then are dropped (held, they would sound
 // all at once on resume and fill every channel); loops hold where they are and go on.
 TEST_F(MixerTest, PauseDropsNewOneShotsAndHoldsLoops) {
