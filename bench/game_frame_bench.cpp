@@ -8,7 +8,8 @@
 //
 // Every frame is timed on its own; the counters give the median, the mean, the 99th percentile
 // and the slowest frame in microseconds, and the heap allocations: per frame on average, the
-// share of frames with none, and how many frames that laid no tile allocated at all.
+// share of frames with none, and how many frames that laid no tile allocated at all; and the
+// medians of the frames that laid a tile and of those that committed to the store.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,8 +70,11 @@ class EndlessRun {
 void BM_GameFrame(benchmark::State& state) {
   EndlessRun run;
   for (int i = 0; i < 500; ++i) run.Frame();  // past the start road, the first tiles behind
-  std::vector<double> micros;
+  std::vector<double> micros, tileMicros, commitMicros, quietMicros;
   micros.reserve(1 << 22);
+  tileMicros.reserve(1 << 16);
+  commitMicros.reserve(1 << 18);
+  quietMicros.reserve(1 << 22);
   long allocations = 0, framesWithout = 0, tileFrames = 0, quietFramesAllocating = 0;
   long commitFrames = 0, quietUncommittedAllocating = 0;
   for (auto _ : state) {
@@ -85,11 +89,13 @@ void BM_GameFrame(benchmark::State& state) {
     const bool laidTile = run.pool().spawnZ != spawnZ;
     allocations += allocated;
     tileFrames += laidTile;
+    (laidTile ? tileMicros : quietMicros).push_back(micros.back());
     framesWithout += allocated == 0;
     quietFramesAllocating += !laidTile && allocated > 0;
     // SQLite allocates inside its commit (this build leaves out its per-connection lookaside).
     const bool committed = run.store().commits() != commits;
     commitFrames += committed;
+    if (committed && !laidTile) commitMicros.push_back(micros.back());
     quietUncommittedAllocating += !laidTile && !committed && allocated > 0;
   }
   const double frames = static_cast<double>(micros.size());
@@ -102,6 +108,13 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
   state.counters["no_alloc_pct"] = 100.0 * static_cast<double>(framesWithout) / frames;
   state.counters["tile_frames"] = static_cast<double>(tileFrames);
+  // A frame that lays a tile and removes one: what pooling the tiles would shorten.
+  auto median = [](const std::vector<double>& v) { return v.empty() ? 0 : Percentile(v, 0.5); };
+  state.counters["tile_frame_median_us"] = median(tileMicros);
+  // The 99th percentile were laying a tile free: how much of the p99 the tiles make.
+  state.counters["p99_without_tile_frames_us"] = Percentile(quietMicros, 0.99);
+  // A frame that commits a changed key to the store and lays no tile.
+  state.counters["commit_frame_median_us"] = median(commitMicros);
   state.counters["allocating_frames_without_tile"] = static_cast<double>(quietFramesAllocating);
   state.counters["commit_frames"] = static_cast<double>(commitFrames);
   state.counters["allocating_frames_without_tile_or_commit"] =

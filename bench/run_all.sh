@@ -60,11 +60,15 @@ row "  the bot's decision per frame" "$(fmt "${v[2]}")" "$(fmt "${v[3]}")" us "<
 
 run_benchmark game_frame_bench "$build/bench/game_frame_bench"
 mapfile -t v < <(columns "$results/game_frame_bench.csv" _median median_us p99_us mean_us \
-  allocs_per_frame no_alloc_pct)
+  allocs_per_frame no_alloc_pct tile_frame_median_us p99_without_tile_frames_us \
+  commit_frame_median_us)
 row "Game frame, headless, ball weaving" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 8 median, <= 25 p99"
 row "  mean (SQLite store on disk)" "$(fmt "${v[2]}")" - us "<= 10"
 row "  heap allocations per frame" "$(fmt "${v[3]}")" - "" "0 in >= 95 % of frames"
 row "  frames without an allocation" "$(fmt "${v[4]}")" - % ">= 95"
+row "  a frame laying a tile" "$(fmt "${v[5]}")" - us "(about 1.5 % of frames)"
+row "  a frame committing to the store" "$(fmt "${v[7]}")" - us "(about 10 % of frames)"
+row "  the frames laying no tile" - "$(fmt "${v[6]}")" us "(the p99 were tiles free)"
 our_mean=${v[2]}
 
 if command -v godot3-server >/dev/null; then
