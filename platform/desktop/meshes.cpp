@@ -1,6 +1,7 @@
 #include "platform/desktop/meshes.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/desktop/gl_math.h"
 
@@ -16,11 +17,16 @@ Vec3 Normalized(const Vec3& v) {
   return len > 0 ? v * (1.0f / len) : v;
 }
 
-// A triangle with its own flat normal, pointing away from the shape's centre.
+// A triangle with its own flat normal, pointing away from the shape's centre, and wound to
+// match: seen from outside, its corners go counter-clockwise (cross(b - a, c - a) is outward),
+// as on every mesh, so the back faces can be culled.
 void AddFlatTriangle(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c) {
   Vec3 n = Normalized(Cross(b - a, c - a));
   Vec3 centroid = (a + b + c) * (1.0f / 3);
-  if (n.x * centroid.x + n.y * centroid.y + n.z * centroid.z < 0) n = n * -1.0f;
+  if (n.x * centroid.x + n.y * centroid.y + n.z * centroid.z < 0) {
+    n = n * -1.0f;
+    std::swap(b, c);
+  }
   auto base = static_cast<uint32_t>(mesh.vertices.size());
   mesh.vertices.push_back({a, n});
   mesh.vertices.push_back({b, n});
@@ -46,8 +52,9 @@ MeshData Box() {
 
 MeshData Plane() {
   MeshData mesh;
-  AddQuad(mesh, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f});
-  for (auto& v : mesh.vertices) v.normal = {0, 1, 0};  // a floor faces up, whatever the winding
+  // Wound to face up, like a floor; its centre is on it, so no side is "away from the centre".
+  AddQuad(mesh, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
+  for (auto& v : mesh.vertices) v.normal = {0, 1, 0};
   return mesh;
 }
 
@@ -65,7 +72,8 @@ MeshData Sphere() {
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segments; ++s) {
       uint32_t a = r * (segments + 1) + s, b = a + segments + 1;
-      mesh.indices.insert(mesh.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+      // Ring b is below ring a: a, a + 1, b runs counter-clockwise seen from outside.
+      mesh.indices.insert(mesh.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
     }
   return mesh;
 }

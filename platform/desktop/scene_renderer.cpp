@@ -182,7 +182,7 @@ SceneRenderer::~SceneRenderer() {
 
 int SceneRenderer::Draw(const Engine& engine, int width, int height) {
   glViewport(0, 0, width, height);
-  glDisable(GL_CULL_FACE);  // the world is left-handed: winding flips in the view
+  glDisable(GL_CULL_FACE);  // only the opaque closed meshes are culled (DrawInstances)
   CameraView camera = FindCameraView(engine);
   float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
   Color horizon;
@@ -318,7 +318,21 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
     first += count;
     ++calls;
   };
-  for (int k = 0; k < kMeshKinds; ++k) drawGroup(k, opaque_[k].size());
+  // The back faces of an opaque closed mesh are always behind its front ones, so they are
+  // culled. Meshes are wound counter-clockwise seen from outside in the world, which is
+  // left-handed: the view mirrors it into OpenGL's eye space, so front faces show clockwise.
+  // A plane stays two-sided, and so does everything see-through (its far side shows).
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  for (int k = 0; k < kMeshKinds; ++k) {
+    if (static_cast<MeshKind>(k) == MeshKind::Plane)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    drawGroup(k, opaque_[k].size());
+  }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
