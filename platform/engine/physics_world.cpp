@@ -180,16 +180,9 @@ namespace {
 // sets reuse the tree nodes they free. Set once, before Bullet allocates anything (all of it is
 // made in this file, after this). Sanitized builds keep the system heap, so that the address
 // sanitizer sees every block.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 bool UseRecyclingHeapForBullet() {
-  if (!kAddressSanitizer) btAlignedAllocSetCustom(recycling_heap::Allocate, recycling_heap::Free);
+  if (!recycling_heap::kUnderAddressSanitizer)
+    btAlignedAllocSetCustom(recycling_heap::Allocate, recycling_heap::Free);
   return true;
 }
 }  // namespace

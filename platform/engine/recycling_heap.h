@@ -8,6 +8,16 @@
 
 namespace tw::recycling_heap {
 
+// Builds under the address sanitizer keep the system heap for the libraries, so that it sees
+// every block.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // 16-byte aligned; never null (throws std::bad_alloc as operator new does).
 void* Allocate(std::size_t size);
 void Free(void* block);  // null is allowed

@@ -31,13 +31,6 @@ namespace {
 // SQLite allocates from the recycling heap, so that a frame's commit reuses the blocks the last
 // one freed instead of asking the system. It can only be switched before SQLite starts; when
 // something else started it first, it keeps its own heap. Sanitized builds keep the system heap.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 void* SqliteMalloc(int size) { return recycling_heap::Allocate(static_cast<size_t>(size)); }
 void SqliteFree(void* block) { recycling_heap::Free(block); }
@@ -60,7 +53,7 @@ void UseRecyclingHeapForSqlite() {
     static const sqlite3_mem_methods methods = {SqliteMalloc,   SqliteFree,    SqliteRealloc,
                                                 SqliteSize,     SqliteRoundUp, SqliteInit,
                                                 SqliteShutdown, nullptr};
-    if (!kAddressSanitizer) sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+    if (!recycling_heap::kUnderAddressSanitizer) sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
     return true;
   }();
   (void)once;
