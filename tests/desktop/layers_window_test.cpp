@@ -15,23 +15,16 @@
 #include "platform/services.h"
 #include "run/game_names.h"
 #include "scenes/scenes.h"
+#include "tests/desktop/window_fixture.h"
 
 namespace tw::desktop {
 namespace {
 
-class LayersWindowTest : public ::testing::Test {
+class LayersWindowTest : public WindowFixture {
  protected:
-  static void SetUpTestSuite() { window_ = Window::Open(WindowOptions{}, &openError_).release(); }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(window_, nullptr) << "the window did not open: " << openError_;
-    services_.audio = &window_->audio();
-    services_.device = &window_->device();
-    engine_ = std::make_unique<Engine>(prefs_, services_);
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     engine_->SetDrawHook([this] { window_->Draw(*engine_); });
     scenes::RegisterScenes(*engine_, tiles_);
     window_->PollEvents(*engine_);  // drop whatever the display sent before the test
@@ -76,17 +69,6 @@ class LayersWindowTest : public ::testing::Test {
     window_->PollEvents(*engine_);
     Frames(1);
   }
-  void PushMouse(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = int(x);
-    e.button.y = int(y);
-    SDL_PushEvent(&e);
-  }
   // White pixels (text) inside a widget's rect in the last drawn frame.
   int WhitePixelsIn(const std::string& name) {
     ScreenRect r = OnScreen(Object(name).GetComponent<Widget>()->rect);
@@ -101,17 +83,9 @@ class LayersWindowTest : public ::testing::Test {
     return white;
   }
 
-  static Window* window_;
-  static std::string openError_;
   content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs_;
-  Services services_;
-  std::unique_ptr<Engine> engine_;
   std::vector<std::string> pressed_;
 };
-
-Window* LayersWindowTest::window_ = nullptr;
-std::string LayersWindowTest::openError_;
 
 using Presses = std::vector<std::string>;
 

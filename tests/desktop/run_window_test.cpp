@@ -14,27 +14,18 @@
 #include "run/game_names.h"
 #include "run/pref_keys.h"
 #include "scenes/scenes.h"
+#include "tests/desktop/window_fixture.h"
 
 namespace tw {
 namespace {
 
 using desktop::Window;
 
-class RunWindowTest : public ::testing::Test {
+class RunWindowTest : public desktop::WindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    window_ = Window::Open(desktop::WindowOptions{}, &openError_).release();
-  }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(window_, nullptr) << "the window did not open: " << openError_;
-    services_.audio = &window_->audio();
-    services_.device = &window_->device();
-    engine_ = std::make_unique<Engine>(prefs_, services_);
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     prefs_.SetInt(keys::kFirstPlay, 1);
     scenes::RegisterScenes(*engine_, tiles_);
     engine_->Seed(1);
@@ -54,24 +45,6 @@ class RunWindowTest : public ::testing::Test {
   float W() const { return float(window_->pixelWidth()); }
   float H() const { return float(window_->pixelHeight()); }
 
-  void PushMouse(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
-      e.motion.x = int(x);
-      e.motion.y = int(y);
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = int(x);
-      e.button.y = int(y);
-    }
-    SDL_PushEvent(&e);
-  }
   // A finger pressed at fromX, moved to toX over a few frames of the run, and lifted.
   void DragAcross(float fromX, float toX, float y) {
     PushMouse(SDL_MOUSEBUTTONDOWN, fromX, y);
@@ -85,17 +58,9 @@ class RunWindowTest : public ::testing::Test {
     Frames(1);
   }
 
-  static Window* window_;
-  static std::string openError_;
   const content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs_;
-  Services services_;
-  std::unique_ptr<Engine> engine_;
   GameObject* ball_ = nullptr;
 };
-
-Window* RunWindowTest::window_ = nullptr;
-std::string RunWindowTest::openError_;
 
 // The ball goes by how far the finger goes, wherever on the lower part it lands: a third of the
 // width takes it from one side of the road to the other.

@@ -27,6 +27,7 @@
 #include "platform/engine/render.h"
 #include "platform/engine/widgets.h"
 #include "platform/services.h"
+#include "tests/desktop/window_fixture.h"
 
 namespace tw::desktop {
 namespace {
@@ -80,19 +81,11 @@ struct Frame {
   }
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
  protected:
-  static void SetUpTestSuite() { window_ = Window::Open(WindowOptions{}, &openError_).release(); }
-  static void TearDownTestSuite() {
-    delete window_;
-    window_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(window_, nullptr) << "the window did not open: " << openError_;
-    services_.audio = &window_->audio();
-    services_.device = &window_->device();
-    engine_ = std::make_unique<Engine>(prefs_, services_);
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     window_->PollEvents(*engine_);  // drop whatever the display sent before the test
   }
 
@@ -158,24 +151,6 @@ class WindowTest : public ::testing::Test {
   static float CentreX(const ScreenRect& r) { return (r.x0 + r.x1) / 2; }
   static float CentreY(const ScreenRect& r) { return (r.y0 + r.y1) / 2; }
 
-  void PushMouse(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(window_->sdlWindow());
-      e.motion.x = int(x);
-      e.motion.y = int(y);
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.windowID = SDL_GetWindowID(window_->sdlWindow());
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = int(x);
-      e.button.y = int(y);
-    }
-    SDL_PushEvent(&e);
-  }
   void Click(float x, float y) {
     PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
     PushMouse(SDL_MOUSEBUTTONUP, x, y);
@@ -197,16 +172,8 @@ class WindowTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  static Window* window_;
-  static std::string openError_;
-  MemoryPrefStore prefs_;
-  Services services_;
-  std::unique_ptr<Engine> engine_;
   int clicks_ = 0;
 };
-
-Window* WindowTest::window_ = nullptr;
-std::string WindowTest::openError_;
 
 // ---- what a frame shows ----
 
