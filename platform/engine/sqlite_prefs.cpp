@@ -389,8 +389,13 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
     std::string reason = access(file_.c_str(), W_OK) != 0 ? std::strerror(errno) : "read-only";
     throw PrefStoreError("cannot write preferences file " + file_.string() + ": " + reason);
   }
-  // Another copy of the game writing at the same moment waits briefly rather than failing.
+  // A program still reading the file as the game starts is waited for briefly.
   sqlite3_busy_timeout(db_, 100);
+  // The game is the file's only user while it runs (the data folder is locked for one copy), so
+  // the connection keeps the file locked and the log's index in its own memory. That spares the
+  // shared index's upkeep in every transaction, about a third of a frame's commit. Another
+  // program reading the file during play is told it is busy.
+  Exec("PRAGMA locking_mode=EXCLUSIVE");
   Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=NORMAL");
   if (fresh) {

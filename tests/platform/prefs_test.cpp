@@ -62,6 +62,24 @@ class PrefStoreTest : public ::testing::Test {
     return std::make_unique<SqlitePrefStore>(file, kCatalogue);
   }
 
+  // The file and its write-ahead log as they are on disk now.
+  std::string FileBytes() const {
+    fs::path log = file.string() + "-wal";
+    return ReadBytes(file) + "|" + (fs::exists(log) ? ReadBytes(log) : "");
+  }
+
+  // A key's value as the next start would read it if the game were killed now: read from a copy
+  // of the file and its log, since the open store keeps the file itself locked.
+  std::string StoredNow(const std::string& key) const {
+    const fs::path copy = dir / "snapshot.db";
+    fs::remove(copy);
+    fs::remove(copy.string() + "-wal");
+    fs::copy_file(file, copy);
+    if (fs::exists(file.string() + "-wal"))
+      fs::copy_file(file.string() + "-wal", copy.string() + "-wal");
+    return RawDb(copy).Value("SELECT value FROM prefs WHERE key = '" + key + "'");
+  }
+
   // Opens the store on the bad file now at `file` and checks what the player would see: one
   // error line, the file kept byte for byte under a new name, a fresh store that works.
   void ExpectMovedAsideAndFreshStore(const std::string& reason) {
@@ -170,36 +188,45 @@ TEST_F(PrefStoreTest, RefusesWritesThatTheNextStartCouldNotRead) {
 
 TEST_F(PrefStoreTest, FlushCommitsOnlyWhenSomethingChanged) {
   auto store = Open();
-  RawDb other(file);
-  auto version = [&] { return other.Value("PRAGMA data_version"); };
-  std::string start = version();
+  const std::string start = FileBytes();
 
   store->Flush();
-  EXPECT_EQ(version(), start) << "a flush with nothing changed wrote to the file";
+  EXPECT_EQ(FileBytes(), start) << "a flush with nothing changed wrote to the file";
+  EXPECT_EQ(store->commits(), 0);
 
   store->SetInt("diamonds", 3);
-  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "");
+  EXPECT_EQ(StoredNow("diamonds"), "");
   store->Flush();
-  std::string afterWrite = version();
+  const std::string afterWrite = FileBytes();
   EXPECT_NE(afterWrite, start);
-  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "3");
+  EXPECT_EQ(StoredNow("diamonds"), "3");
+  EXPECT_EQ(store->commits(), 1);
 
   store->Flush();
-  EXPECT_EQ(version(), afterWrite);
+  EXPECT_EQ(FileBytes(), afterWrite);
+  EXPECT_EQ(store->commits(), 1);
 }
 
-TEST_F(PrefStoreTest, FlushWritesOnlyTheChangedKeys) {
+// While the game runs the file is its own: another program can neither change it behind the
+// store's back nor read a state the game is halfway through. Once the game is gone, it can.
+TEST_F(PrefStoreTest, AnotherProgramCannotUseTheFileWhileTheStoreIsOpen) {
   auto store = Open();
   store->SetInt("diamonds", 3);
-  store->SetFloat("volume", 0.5f);
   store->Flush();
-  // Changed behind the store's back: a flush that rewrote every key would undo this.
-  RawDb(file).Run("UPDATE prefs SET value = 99 WHERE key = 'diamonds'");
-
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 99 WHERE key = 'diamonds'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_BUSY);
+    EXPECT_EQ(sqlite3_exec(other, "SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    sqlite3_close(other);
+  }
   store->SetFloat("volume", 0.25f);
   store->Flush();
+  store.reset();
   RawDb other(file);
-  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "99");
+  EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"), "3");
   EXPECT_EQ(other.Value("SELECT value FROM prefs WHERE key = 'volume'"), "0.25");
 }
 
@@ -207,15 +234,13 @@ TEST_F(PrefStoreTest, FlushWritesOnlyTheChangedKeys) {
 // written again after a later change.
 TEST_F(PrefStoreTest, KeyWrittenTwiceInAFrameKeepsItsLastValue) {
   auto store = Open();
-  RawDb other(file);
-  auto stored = [&] { return other.Value("SELECT value FROM prefs WHERE key = 'diamonds'"); };
   store->SetInt("diamonds", 3);
   store->SetInt("diamonds", 4);
   store->Flush();
-  EXPECT_EQ(stored(), "4");
+  EXPECT_EQ(StoredNow("diamonds"), "4");
   store->SetInt("diamonds", 5);
   store->Flush();
-  EXPECT_EQ(stored(), "5");
+  EXPECT_EQ(StoredNow("diamonds"), "5");
 }
 
 TEST_F(PrefStoreTest, KeepsWellTypedKeysTheGameDoesNotKnow) {
