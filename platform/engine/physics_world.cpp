@@ -1,5 +1,6 @@
 // The physics world on Bullet: one btRigidBody per active collider, synced with its object
 // around each fixed step, and the contact notifications of the pairs that entered.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -187,6 +188,89 @@ bool UseRecyclingHeapForBullet() {
 }
 }  // namespace
 
+// Bullet's per-step passes (bounds, islands, kinematic velocities) walk every collision object,
+// and nearly all of ours are static and asleep: road and obstacles never move, never wake (a
+// static body ignores activate()), and never join an island. This world walks only the bodies
+// that can move, in the world's own order, and does to them exactly what Bullet would, so a
+// step computes the same; the static ones keep the values Bullet would write to them anyway
+// (island tag -1, no solver companion, a full hit fraction).
+class SceneWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addRigidBody(btRigidBody* body) override {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    if (CanMove(*body)) movable_.push_back(body);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (CanMove(*body)) movable_.push_back(body);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    std::erase(movable_, body);
+  }
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override {
+    for (btCollisionObject* o : MovableInWorldOrder())
+      if (o->getActivationState() != ISLAND_SLEEPING && o->isKinematicObject())
+        static_cast<btRigidBody*>(o)->saveKinematicState(timeStep);
+  }
+
+  void updateAabbs() override {
+    for (btCollisionObject* o : MovableInWorldOrder())
+      if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+  }
+
+  // Bullet's calculateSimulationIslands over the bodies that can move. Our world has no
+  // constraints and no predictive contacts (no continuous collision), which its version also
+  // merges.
+  void calculateSimulationIslands() override {
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    const std::vector<btCollisionObject*>& movable = MovableInWorldOrder();
+    int index = 0;
+    for (btCollisionObject* o : movable) {
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(1);
+    }
+    islands.initUnionFind(index);
+    islands.findUnions(getDispatcher(), this);
+    index = 0;
+    for (btCollisionObject* o : movable) {
+      if (!o->isStaticOrKinematicObject()) {
+        o->setIslandTag(islands.getUnionFind().find(index));
+        islands.getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+      } else {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+      }
+    }
+  }
+
+ private:
+  // Dynamic and kinematic bodies. (A kinematic body has no mass, so Bullet flags it static too
+  // and keeps it out of its own list of non-static bodies.)
+  static bool CanMove(const btRigidBody& body) {
+    return !body.isStaticObject() || body.isKinematicObject();
+  }
+
+  // In the order of the world's array: Bullet's passes go in that order, and what the
+  // broadphase finds depends on the order bounds are updated in.
+  const std::vector<btCollisionObject*>& MovableInWorldOrder() {
+    std::sort(movable_.begin(), movable_.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+              });
+    return movable_;
+  }
+
+  std::vector<btCollisionObject*> movable_;
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner) : owner(owner) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -223,7 +307,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  SceneWorld world{&dispatcher, &broadphase, &solver, &configuration};
   PairFilter filter;
 
   std::vector<Collider*> pending;             // added, body made at the next step

@@ -430,6 +430,34 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesTheBall) {
   EXPECT_LT(ball.position().z, -0.5f);
 }
 
+// The step walks only the bodies that can move; that list must follow bodies leaving the world
+// (which reorders Bullet's own list) and bodies rebuilt for a new kind.
+TEST_F(PhysicsTest, MovingBodiesKeepMovingWhenOthersLeaveOrTheirKindChanges) {
+  std::vector<GameObject*> early;
+  for (int i = 0; i < 5; ++i) early.push_back(&Box("Early", {20.f + 3 * i, 0, 0}, {1, 1, 1}));
+  GameObject& ball = Ball({0, 0.5f, 0}, /*gravity=*/false);
+  ContactLog& log = Log(ball);
+  GameObject& gate = Box("Gate", {0, 0.5f, 3}, {2, 2, 1});
+  gate.AddComponent<RigidBody>().isKinematic = true;
+  GameObject& faller = Box("Faller", {10, 5, 0}, {1, 1, 1});
+  faller.AddComponent<RigidBody>().isKinematic = true;
+  Steps(1);
+
+  for (GameObject* o : early) o->SetActive(false);
+  Body(faller).isKinematic = false;  // rebuilt as a dynamic body, so it starts to fall
+  RollForward(gate, -0.1f, 30);
+
+  EXPECT_EQ(log.collisions, Names{"Gate"});
+  EXPECT_LT(ball.position().z, -0.5f);
+  EXPECT_LT(faller.position().y, 4.5f);
+
+  Body(faller).isKinematic = true;  // and back: it stops where it is and follows its transform
+  Steps(1);
+  faller.SetPosition(ball.position());
+  Steps(1);
+  EXPECT_EQ(log.collisions, (Names{"Gate", "Faller"}));
+}
+
 TEST_F(PhysicsTest, StaticScenerySeeksNoPairsAmongItself) {
   // A heap of overlapping boxes: static ones and kinematic solid ones.
   std::vector<GameObject*> heap;
