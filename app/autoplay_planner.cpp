@@ -1,6 +1,7 @@
 #include "app/autoplay_planner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,12 @@
 namespace tw::app {
 
 namespace {
+
+// How many cells the ball can cross sideways in one frame (known when compiling, so that the
+// planner's inner loop unrolls).
+constexpr int kReachCells =
+    static_cast<int>(content::kSidewaysReachPerFrame / SteeringPlanner::kCellWidth + 1e-3f);
+static_assert(kReachCells >= 1);
 
 // A plan that crashes at row k of n is worth this much less per row it misses, which is more
 // than all the pickups a plan can collect: surviving longer always wins.
@@ -82,10 +89,10 @@ void SteeringPlanner::PlanRows(const RoadAhead& road) {
 
 // Row `row` (1 = the coming frame) covers the ball's roll over that frame. A gate is where it
 // will be during that frame's physics step.
-void SteeringPlanner::MarkRow(const RoadAhead& road, int row, std::vector<char>& blocked,
+void SteeringPlanner::MarkRow(const RoadAhead& road, int row, std::vector<std::uint32_t>& blocked,
                               std::vector<float>& reward) const {
   const int cells = Cells();
-  std::fill(blocked.begin(), blocked.end(), 0);
+  std::fill(blocked.begin(), blocked.end(), 0u);
   std::fill(reward.begin(), reward.end(), 0.0f);
   const float zFrom = rowEndZ_[row - 1];
   const float zTo = rowEndZ_[row];
@@ -102,7 +109,7 @@ void SteeringPlanner::MarkRow(const RoadAhead& road, int row, std::vector<char>&
     ExtentDuring(h, seconds - road.frameSeconds, seconds, &lo, &hi);
     int first = 0, last = -1;
     cellRange(lo - clearance, hi + clearance, &first, &last);
-    for (int c = first; c <= last; ++c) blocked[c] = 1;
+    for (int c = first; c <= last; ++c) blocked[c] = ~0u;
   }
   for (int index : pickupsOfRow_[row]) {
     const Pickup& p = road.pickups[index];
@@ -128,8 +135,7 @@ void SteeringPlanner::BucketPickups(const RoadAhead& road, int rows) {
 // edges: the same number the clipped range gives, found in a few vector instructions a cell.
 float SteeringPlanner::NextX(const RoadAhead& road) {
   const int cells = Cells();
-  const int reachCells =
-      static_cast<int>(std::floor(content::kSidewaysReachPerFrame / kCellWidth + 1e-3f));
+  const int reachCells = kReachCells;
   PlanRows(road);
   const int rows = static_cast<int>(rowEndZ_.size()) - 1;
 
@@ -138,20 +144,23 @@ float SteeringPlanner::NextX(const RoadAhead& road) {
   value_.assign(padded, kOffRoad);
   next_.assign(padded, kOffRoad);
   std::fill(next_.begin() + reachCells, next_.begin() + reachCells + cells, 0.0f);
-  blocked_.assign(cells, 0);
+  blocked_.assign(cells, 0u);
   reward_.assign(cells, 0.0f);
-  best_.resize(cells);
   BucketPickups(road, rows);
   for (int row = rows; row >= 1; --row) {
     MarkRow(road, row, blocked_, reward_);
-    float* __restrict best = best_.data();
     const float* __restrict below = next_.data();
-    std::copy(below, below + cells, best);
-    for (int k = 1; k <= 2 * reachCells; ++k)
-      for (int c = 0; c < cells; ++c) best[c] = std::max(best[c], below[c + k]);
-    const float crash = -kCrashPenaltyPerRow * static_cast<float>(rows - row + 1);
+    const std::uint32_t* __restrict blocked = blocked_.data();
+    const float* __restrict reward = reward_.data();
     float* __restrict value = value_.data() + reachCells;
-    for (int c = 0; c < cells; ++c) value[c] = blocked_[c] ? crash : reward_[c] + best[c];
+    const auto crash =
+        std::bit_cast<std::uint32_t>(-kCrashPenaltyPerRow * static_cast<float>(rows - row + 1));
+    for (int c = 0; c < cells; ++c) {
+      float best = below[c];  // the best cell within reach in the row below
+      for (int k = 1; k <= 2 * kReachCells; ++k) best = std::max(best, below[c + k]);
+      const auto collected = std::bit_cast<std::uint32_t>(reward[c] + best);
+      value[c] = std::bit_cast<float>((crash & blocked[c]) | (collected & ~blocked[c]));
+    }
     std::swap(value_, next_);
   }
   // next_ now holds row 1: pick the best cell within reach, the nearest of equals.

@@ -6,6 +6,7 @@
 // away in the next row, and a cell where the ball would touch an obstacle is worth a penalty
 // that is larger the sooner it comes. So the plan survives as long as any plan can, and among
 // those that get through it collects the most. The bot replans every frame.
+#include <cstdint>
 #include <vector>
 
 namespace tw::app {
@@ -65,15 +66,16 @@ class SteeringPlanner {
   int Cells() const;
   float CellX(int cell) const;
   void PlanRows(const RoadAhead& road);
-  void MarkRow(const RoadAhead& road, int row, std::vector<char>& blocked,
+  void MarkRow(const RoadAhead& road, int row, std::vector<std::uint32_t>& blocked,
                std::vector<float>& reward) const;
   void BucketPickups(const RoadAhead& road, int rows);
 
   std::vector<float> rowEndZ_;       // [0] is the ball's z; [k] where row k ends
   std::vector<float> value_, next_;  // a row's values, padded with `reach` cells either side
-  std::vector<char> blocked_;
+  // All ones where the ball would touch a hazard: a mask, so that picking a cell's value is a
+  // few bit operations the compiler turns into vector instructions.
+  std::vector<std::uint32_t> blocked_;
   std::vector<float> reward_;
-  std::vector<float> best_;                     // the best value within reach in the row below
   std::vector<std::vector<int>> pickupsOfRow_;  // indices into the road's pickups, per row
   bool lastPlanIsClear_ = true;
 };
