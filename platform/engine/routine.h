@@ -3,9 +3,13 @@
 // on the main thread; it suspends on one of the awaitables below and the engine resumes it in
 // the frame phase that the awaitable names. Routines use game time only.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <new>
 #include <utility>
+
+#include "platform/engine/recycling_heap.h"
 
 namespace tw {
 
@@ -21,6 +25,18 @@ class Routine {
     double resumeAt = 0;              // game time, for WaitKind::Seconds
     long long frameRequested = 0;     // frame number at suspension, for NextFrame
     std::function<bool()> condition;  // for WaitKind::Until
+
+    // A routine's frame comes from the recycling heap: the routines a new tile starts (a gate's
+    // delayed start, a diamond's) reuse the frames of those that ended, instead of asking the
+    // system for memory in the middle of a run.
+    static void* operator new(std::size_t size) {
+      if (recycling_heap::kUnderAddressSanitizer) return ::operator new(size);
+      return recycling_heap::Allocate(size);
+    }
+    static void operator delete(void* frame) noexcept {
+      if (recycling_heap::kUnderAddressSanitizer) return ::operator delete(frame);
+      recycling_heap::Free(frame);
+    }
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
