@@ -47,7 +47,7 @@ int poolmanager::RandomPrefabIndex() {
 
 void poolmanager::DeleteTile() {
   if (activeTiles.empty()) return;
-  engine().Destroy(*activeTiles.front());
+  engine().Recycle(*activeTiles.front());  // the next copy of its layout reuses its objects
   activeTiles.erase(activeTiles.begin());
 }
 

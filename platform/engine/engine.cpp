@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "platform/engine/physics.h"
 #include "platform/prefs.h"
@@ -18,6 +19,33 @@ const std::vector<Component*> kNoComponents;
 
 bool Runs(const Component& c) {
   return c.enabled && c.gameObject->activeInHierarchy() && !c.gameObject->pendingDestroy;
+}
+
+// Whether the subtree at `copy` is still the copy of `original` it was made as: the same objects
+// in copying order (`objects`, from `next` on), each with the template's number of children and
+// its components' classes, in order.
+bool KeepsShape(const GameObject& copy, const GameObject& original,
+                const std::vector<GameObject*>& objects, size_t& next) {
+  if (next >= objects.size() || objects[next] != &copy) return false;
+  ++next;
+  const auto& components = copy.components();
+  if (components.size() != original.components().size() ||
+      copy.children().size() != original.children().size())
+    return false;
+  for (size_t i = 0; i < components.size(); ++i) {
+    // Reset in place as the class it says it is (ResetTo), so a class derived from a component
+    // that does not say its own is left alone.
+    const Component& c = *components[i];
+    if (c.Type() != original.components()[i]->Type() || typeid(c) != c.Type()) return false;
+  }
+  for (size_t i = 0; i < copy.children().size(); ++i)
+    if (!KeepsShape(*copy.children()[i], *original.children()[i], objects, next)) return false;
+  return true;
+}
+
+bool KeepsShape(const GameObject& root, const detail::CopyRecord& record) {
+  size_t next = 0;
+  return KeepsShape(root, *record.original, record.objects, next) && next == record.objects.size();
 }
 }  // namespace
 
@@ -44,6 +72,7 @@ Engine::~Engine() {
     for (auto& c : o->components_)
       if (c->awoken) c->OnDestroy();
   objects_.clear();
+  putAwayCopies_.clear();
   templates_.clear();
   physics_.reset();
   if (current == this) current = nullptr;
@@ -84,6 +113,9 @@ void Engine::SwitchScene(const std::string& name) {
   }
   anyPendingDestroy_ = true;
   DestroyPending();
+  // The templates go, and with them what their copies could be reset to.
+  putAwayCopies_.clear();
+  for (auto& o : objects_) o->copyRecord_.reset();
   templates_.clear();
   backAction = nullptr;
 
@@ -152,20 +184,88 @@ GameObject& Engine::CopyTree(const GameObject& original, GameObject* parent, Obj
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
-  ObjectMap map;
-  std::vector<GameObject*> created;
-  GameObject& root = CopyTree(original, parent, map, created);
-  for (GameObject* o : created)
-    for (auto& c : o->components_) c->RemapReferences(map);
-  for (GameObject* o : created)
-    for (auto& c : o->components_) OnComponentAdded(*c);
+  const bool liveParent = !parent || !parent->isTemplate;
+  if (original.isTemplate && liveParent)
+    if (std::unique_ptr<GameObject> putAway = TakePutAwayCopy(original))
+      return ReuseCopy(std::move(putAway), parent);
+
+  auto record = std::make_unique<detail::CopyRecord>();
+  GameObject& root = CopyTree(original, parent, record->map, record->objects);
+  for (GameObject* o : record->objects)
+    for (auto& c : o->components_) c->RemapReferences(record->map);
+  AddCopiedComponents(*record);
+  if (original.isTemplate && liveParent) {
+    record->original = &original;
+    root.copyRecord_ = std::move(record);
+  }
   return root;
+}
+
+void Engine::AddCopiedComponents(const detail::CopyRecord& copy) {
+  for (GameObject* o : copy.objects)
+    for (auto& c : o->components_) OnComponentAdded(*c);
+}
+
+// The most recently put away copy of `original`, if it still has the template's shape.
+std::unique_ptr<GameObject> Engine::TakePutAwayCopy(const GameObject& original) {
+  for (size_t i = putAwayCopies_.size(); i-- > 0;) {
+    if (putAwayCopies_[i]->copyRecord_->original != &original) continue;
+    std::unique_ptr<GameObject> root = std::move(putAwayCopies_[i]);
+    putAwayCopies_.erase(putAwayCopies_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (KeepsShape(*root, *root->copyRecord_)) return root;
+    return nullptr;  // the template changed since: that copy is freed
+  }
+  return nullptr;
+}
+
+// The steps of Instantiate on a put away copy: objects reset in copying order (which hands out
+// their ids as copying would), references repointed, then every component added.
+GameObject& Engine::ReuseCopy(std::unique_ptr<GameObject> rootOwner, GameObject* parent) {
+  GameObject& root = *rootOwner;
+  detail::CopyRecord& record = *root.copyRecord_;
+  root.parent_ = parent;
+  if (parent) parent->children_.push_back(&root);
+  ResetToOriginal(root, *record.original);
+  objects_.push_back(std::move(rootOwner));
+  for (auto& o : record.putAway) objects_.push_back(std::move(o));
+  record.putAway.clear();
+  for (GameObject* o : record.objects)
+    for (auto& c : o->components_) c->RemapReferences(record.map);
+  AddCopiedComponents(record);
+  return root;
+}
+
+// What CopyTree makes of `original`, on the objects of a put away copy of it.
+void Engine::ResetToOriginal(GameObject& copy, const GameObject& original) {
+  copy.id = nextId_++;
+  copy.name = original.name;
+  copy.tag = original.tag;
+  copy.transform = original.transform;
+  copy.active_ = original.active_;
+  copy.activeInHierarchy_ = copy.active_ && (!copy.parent_ || copy.parent_->activeInHierarchy_);
+  copy.isTemplate = false;
+  copy.keepAcrossLoads = false;
+  copy.pendingDestroy = false;
+  copy.recycle_ = false;
+  copy.putAway_ = false;
+  assert(copy.staticBodies == 0 && "the physics world let go of every body");
+  copy.destroyed_ = false;
+  copy.alive_.reset();  // handles taken before it was put away keep reading none
+  for (size_t i = 0; i < copy.components_.size(); ++i)
+    copy.components_[i]->ResetTo(*original.components_[i]);
+  for (size_t i = 0; i < copy.children_.size(); ++i)
+    ResetToOriginal(*copy.children_[i], *original.children_[i]);
 }
 
 void Engine::Destroy(GameObject& object) {
   object.pendingDestroy = true;
   for (GameObject* child : object.children_) Destroy(*child);  // they stop with their parent
   anyPendingDestroy_ = true;
+}
+
+void Engine::Recycle(GameObject& copy) {
+  Destroy(copy);
+  copy.recycle_ = copy.copyRecord_ != nullptr;
 }
 
 void Engine::KeepAcrossLoads(GameObject& object) {
@@ -502,15 +602,19 @@ void Engine::DestroyNow(GameObject& o) {
 void Engine::DestroyPending() {
   if (!anyPendingDestroy_) return;
   anyPendingDestroy_ = false;
+  std::vector<GameObject*>& puttingAway = puttingAway_;
+  puttingAway.clear();
   // Children go with their parent.
   for (auto& o : objects_)
     if (o->pendingDestroy && (!o->parent_ || !o->parent_->pendingDestroy)) {
+      const bool putAway = o->recycle_ && KeepsShape(*o, *o->copyRecord_);
       DestroyNow(*o);
       if (o->parent_) {
         auto& siblings = o->parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), o.get()), siblings.end());
         o->parent_ = nullptr;
       }
+      if (putAway) puttingAway.push_back(o.get());
     }
   auto gone = [](const Component* c) { return c->gameObject->pendingDestroy; };
   for (auto& [type, list] : byType_) std::erase_if(list, gone);
@@ -518,7 +622,24 @@ void Engine::DestroyPending() {
   std::erase_if(fixedUpdateList_, gone);
   std::erase_if(awaitingStart_, [](Component* c) { return c->gameObject->pendingDestroy; });
   std::erase_if(awaitingAwake_, [](Component* c) { return c->gameObject->pendingDestroy; });
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->pendingDestroy; });
+  if (!puttingAway.empty()) PutAway(puttingAway);
+  std::erase_if(objects_,
+                [](const std::unique_ptr<GameObject>& o) { return !o || o->pendingDestroy; });
+}
+
+// Moves the destroyed copies' objects out of the scene's list into their roots' records.
+void Engine::PutAway(std::vector<GameObject*>& roots) {
+  for (GameObject* root : roots)
+    for (GameObject* o : root->copyRecord_->objects) o->putAway_ = true;
+  for (auto& o : objects_)
+    if (o && o->putAway_) (void)o.release();  // owned again just below
+  for (GameObject* root : roots) {
+    detail::CopyRecord& record = *root->copyRecord_;
+    record.putAway.clear();
+    for (size_t i = 1; i < record.objects.size(); ++i)
+      record.putAway.emplace_back(record.objects[i]);
+    putAwayCopies_.emplace_back(root);
+  }
 }
 
 }  // namespace tw

@@ -74,9 +74,17 @@ class Engine {
   GameObject& CreateTemplate(const std::string& name, GameObject* parent = nullptr);
   // Copies an object with its children and components. The reflected object references inside
   // the copy are repointed at the copy (see reflect.h); other pointers are copied as they are.
+  // A copy of a template put away by Recycle is reset to the template and used again: it is then
+  // what a new copy would be, new ids included, and wakes and starts as one.
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
   // Destroys at the end of the frame, with its children.
   void Destroy(GameObject& object);
+  // Destroys a copy that Instantiate made of a template, as Destroy does (its components'
+  // OnDestroy runs, handles to its objects read none, lookups no longer find them), and puts
+  // its objects away for the next copy of that template. A copy that has since gained or lost
+  // objects or components, or whose template has, is destroyed for good.
+  void Recycle(GameObject& copy);
+  size_t putAwayCopies() const { return putAwayCopies_.size(); }
   void KeepAcrossLoads(GameObject& object);
 
   // The one active object whose components include a T (enabled or not).
@@ -120,6 +128,11 @@ class Engine {
   GameObject& NewObject(const std::string& name, GameObject* parent, bool isTemplate);
   GameObject& CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
                        std::vector<GameObject*>& created);
+  std::unique_ptr<GameObject> TakePutAwayCopy(const GameObject& original);
+  GameObject& ReuseCopy(std::unique_ptr<GameObject> root, GameObject* parent);
+  void ResetToOriginal(GameObject& copy, const GameObject& original);
+  void AddCopiedComponents(const detail::CopyRecord& copy);
+  void PutAway(std::vector<GameObject*>& roots);
   void AwakeObject(GameObject& o);
   void RunStartPhase();
   void RunFixedSteps();
@@ -149,6 +162,9 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> templates_;
+  // Copies of templates put away by Recycle, by their roots; each root's record owns the rest.
+  std::vector<std::unique_ptr<GameObject>> putAwayCopies_;
+  std::vector<GameObject*> puttingAway_;  // DestroyPending's list, kept for reuse
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::vector<Component*> awaitingStart_;
   std::vector<Component*> startBatch_, startWaiting_;  // RunStartPhase's lists, kept for reuse

@@ -2,6 +2,7 @@
 // Objects and components: the building blocks of a scene.
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -40,6 +41,9 @@ class Component {
 
   // Copying from a template. Implemented by ComponentBase<T>.
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // Makes this component, on its object at its place, what Clone of `original` (a component of
+  // exactly the same class) would make: a put away copy of a template is reused this way.
+  virtual void ResetTo(const Component& original) = 0;
   // Repoints references into a copied template at the copy's objects.
   virtual void RemapReferences(const ObjectMap& map);
   virtual std::type_index Type() const = 0;
@@ -76,16 +80,43 @@ constexpr unsigned HooksOf() {
 }
 }  // namespace detail
 
+namespace detail {
+// A copy belongs to no object yet, and has neither woken nor started.
+template <class T>
+std::unique_ptr<T> CloneComponent(const T& original) {
+  auto copy = std::make_unique<T>(original);
+  copy->gameObject = nullptr;
+  copy->awoken = false;
+  copy->started = false;
+  return copy;
+}
+
+// What CloneComponent would make, made in `self`'s place (a copy constructor may do more than
+// copy, so it is the copy constructor that runs); `self` keeps its object and its place in it.
+// `self` must be a T itself, not of a class derived from T: the engine checks that beforehand.
+template <class T>
+void ResetComponent(T& self, const T& original) {
+  GameObject* owner = self.gameObject;
+  const size_t index = self.indexInObject;
+  self.~T();
+  ::new (static_cast<void*>(&self)) T(original);
+  self.gameObject = owner;
+  self.indexInObject = index;
+  self.awoken = false;
+  self.started = false;
+  self.destroyed = false;
+}
+}  // namespace detail
+
 // CRTP helper that gives a component its copy and type hooks.
 template <class T>
 class ComponentBase : public Component {
  public:
   std::unique_ptr<Component> Clone() const override {
-    auto copy = std::make_unique<T>(static_cast<const T&>(*this));
-    copy->gameObject = nullptr;
-    copy->awoken = false;
-    copy->started = false;
-    return copy;
+    return detail::CloneComponent(static_cast<const T&>(*this));
+  }
+  void ResetTo(const Component& original) override {
+    detail::ResetComponent(static_cast<T&>(*this), static_cast<const T&>(original));
   }
   std::type_index Type() const override { return typeid(T); }
   size_t SizeOf() const override { return sizeof(T); }
@@ -98,6 +129,17 @@ struct Transform {
   Vec3 localScale{1, 1, 1};
   Vec3 localEuler;  // degrees; drawing only
 };
+
+namespace detail {
+// What Engine::Instantiate knows of a copy of a template, kept on the copy's root, so that the
+// copy can be put away when it is destroyed and reset to the template for a later copy.
+struct CopyRecord {
+  const GameObject* original = nullptr;
+  std::vector<GameObject*> objects;  // in the order they were copied, the root first
+  ObjectMap map;                     // the template's objects to the copy's
+  std::vector<std::unique_ptr<GameObject>> putAway;  // while put away: objects but the root
+};
+}  // namespace detail
 
 class GameObject {
  public:
@@ -165,6 +207,9 @@ class GameObject {
 
   bool destroyed_ = false;
   std::shared_ptr<bool> alive_;
+  std::unique_ptr<detail::CopyRecord> copyRecord_;  // on the root of a copy of a template
+  bool recycle_ = false;                            // put the copy away when it is destroyed
+  bool putAway_ = false;                            // ...and it is, as part of a copy
 
   Engine* engine_;
   bool active_ = true;

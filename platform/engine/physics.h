@@ -27,12 +27,14 @@ class Collider : public Component {
   unsigned Hooks() const override { return 0; }
 
   void* physicsHandle = nullptr;  // owned by the PhysicsWorld
+  bool awaitingBody = false;      // added; its body is made at the next step
 };
 
 class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};  // full extents, in world units (object scale is not applied)
   std::unique_ptr<Component> Clone() const override;
+  void ResetTo(const Component& original) override;
   std::type_index Type() const override { return typeid(BoxCollider); }
   size_t SizeOf() const override { return sizeof(BoxCollider); }
 };
@@ -41,6 +43,7 @@ class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
   std::unique_ptr<Component> Clone() const override;
+  void ResetTo(const Component& original) override;
   std::type_index Type() const override { return typeid(SphereCollider); }
   size_t SizeOf() const override { return sizeof(SphereCollider); }
 };

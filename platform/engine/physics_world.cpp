@@ -21,20 +21,30 @@ void Collider::OnDeactivated() { gameObject->engine().physics().Remove(*this); }
 void Collider::OnDestroy() { gameObject->engine().physics().Remove(*this); }
 
 namespace {
-// A copy belongs to no object and no world yet: it gets its own body when it is activated.
+// A copy belongs to no world yet: it gets its own body when it is activated.
+void LeaveWorld(Collider& copy) {
+  copy.physicsHandle = nullptr;
+  copy.awaitingBody = false;
+}
+
 template <class T>
 std::unique_ptr<Component> CopyCollider(const T& original) {
-  auto copy = std::make_unique<T>(original);
-  copy->gameObject = nullptr;
-  copy->awoken = false;
-  copy->started = false;
-  copy->physicsHandle = nullptr;
+  auto copy = detail::CloneComponent(original);
+  LeaveWorld(*copy);
   return copy;
+}
+
+template <class T>
+void ResetCollider(T& self, const Component& original) {
+  detail::ResetComponent(self, static_cast<const T&>(original));
+  LeaveWorld(self);
 }
 }  // namespace
 
 std::unique_ptr<Component> BoxCollider::Clone() const { return CopyCollider(*this); }
 std::unique_ptr<Component> SphereCollider::Clone() const { return CopyCollider(*this); }
+void BoxCollider::ResetTo(const Component& original) { ResetCollider(*this, original); }
+void SphereCollider::ResetTo(const Component& original) { ResetCollider(*this, original); }
 
 Collider* RigidBody::collider() const {
   return gameObject ? gameObject->GetComponent<Collider>() : nullptr;
@@ -98,6 +108,19 @@ struct Body {
 };
 
 Body& BodyOf(const btCollisionObject* o) { return *static_cast<Body*>(o->getUserPointer()); }
+
+// A body is made anew in the memory of one taken out of the world, instead of a fresh block:
+// Bullet sees the same calls as for a new body, and a tile's hundred bodies cost no allocation.
+template <class T, class Base, class... Args>
+void Renew(std::unique_ptr<Base>& object, Args&&... args) {
+  if (!object) {
+    object = std::make_unique<T>(std::forward<Args>(args)...);
+    return;
+  }
+  T* at = static_cast<T*>(object.get());  // made as a T by an earlier call for the same kind
+  at->~T();
+  ::new (static_cast<void*>(at)) T(std::forward<Args>(args)...);
+}
 
 BodyKind KindOf(const RigidBody* rigidBody) {
   if (!rigidBody) return BodyKind::kStatic;
@@ -292,6 +315,7 @@ struct PhysicsWorld::Impl {
 
   void BuildPending();
   void Build(Collider& c);
+  std::unique_ptr<Body> SpareBody(bool box);
   void CreateBulletBody(Body& b);
   void Rebuild(Body& b);
   void SyncIn(Body& b);
@@ -313,6 +337,9 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> pending;             // added, body made at the next step
   std::vector<std::unique_ptr<Body>> bodies;  // in the order they were made
   size_t removedBodies = 0;                   // how many of them are out of the world
+  // Bodies out of the world, kept for the next ones of their shape (a tile's, as a rule).
+  static constexpr size_t kMaxSpareBodies = 512;
+  std::vector<std::unique_ptr<Body>> spareBoxes, spareSpheres;
   long long nextSerial = 0;
   // What a step syncs: the bodies that move, and the static ones moved by the game since.
   std::vector<Body*> moving;
@@ -323,12 +350,16 @@ struct PhysicsWorld::Impl {
 };
 
 void PhysicsWorld::Impl::Add(Collider& c) {
-  if (c.physicsHandle) return;
-  if (std::find(pending.begin(), pending.end(), &c) == pending.end()) pending.push_back(&c);
+  if (c.physicsHandle || c.awaitingBody) return;
+  c.awaitingBody = true;
+  pending.push_back(&c);
 }
 
 void PhysicsWorld::Impl::Remove(Collider& c) {
-  std::erase(pending, &c);
+  if (c.awaitingBody) {
+    c.awaitingBody = false;
+    std::erase(pending, &c);
+  }
   auto* body = static_cast<Body*>(c.physicsHandle);
   if (!body) return;
   world.removeRigidBody(body->bullet.get());
@@ -346,8 +377,26 @@ void PhysicsWorld::Impl::DropRemoved() {
   auto removed = [](const Body* b) { return b->removed; };
   std::erase_if(moving, removed);
   std::erase_if(movedStatics, removed);
-  std::erase_if(bodies, [](const std::unique_ptr<Body>& b) { return b->removed; });
+  for (std::unique_ptr<Body>& b : bodies) {
+    if (!b->removed) continue;
+    auto& spare = b->box ? spareBoxes : spareSpheres;
+    if (spare.size() < kMaxSpareBodies) spare.push_back(std::move(b));
+  }
+  std::erase_if(bodies, [](const std::unique_ptr<Body>& b) { return !b || b->removed; });
   removedBodies = 0;
+}
+
+// A spare body of the shape, or a new one: only its Bullet body and shape are kept.
+std::unique_ptr<Body> PhysicsWorld::Impl::SpareBody(bool box) {
+  auto& spare = box ? spareBoxes : spareSpheres;
+  if (spare.empty()) return std::make_unique<Body>();
+  std::unique_ptr<Body> body = std::move(spare.back());
+  spare.pop_back();
+  Body fresh;
+  fresh.shape = std::move(body->shape);
+  fresh.bullet = std::move(body->bullet);
+  *body = std::move(fresh);
+  return body;
 }
 
 // Static volumes are synced only when the game moves them (or an object above them), which it
@@ -373,19 +422,24 @@ void PhysicsWorld::Impl::ScanMoved(const GameObject& o) {
 void PhysicsWorld::Impl::BuildPending() {
   std::vector<Collider*> building;
   building.swap(pending);
-  for (Collider* c : building) Build(*c);
+  for (Collider* c : building) {
+    c->awaitingBody = false;
+    Build(*c);
+  }
 }
 
 void PhysicsWorld::Impl::Build(Collider& c) {
-  auto body = std::make_unique<Body>();
-  body->collider = &c;
-  body->box = dynamic_cast<const BoxCollider*>(&c);
-  body->sphere = dynamic_cast<const SphereCollider*>(&c);
-  if (!body->box && !body->sphere) {
+  const auto* box = dynamic_cast<const BoxCollider*>(&c);
+  const auto* sphere = dynamic_cast<const SphereCollider*>(&c);
+  if (!box && !sphere) {
     log::Error("physics: object \"" + c.gameObject->name +
                "\" has a collider that is neither a box nor a sphere; it gets no body");
     return;
   }
+  std::unique_ptr<Body> body = SpareBody(box != nullptr);
+  body->collider = &c;
+  body->box = box;
+  body->sphere = sphere;
   // A RigidBody added after the body was made is not noticed; objects get theirs together.
   body->rigidBody = c.gameObject->GetComponent<RigidBody>();
   body->world = &world;
@@ -406,9 +460,9 @@ void PhysicsWorld::Impl::CreateBulletBody(Body& b) {
   b.kind = KindOf(b.rigidBody);
   b.builtSize = SizeOf(b);
   if (b.box) {
-    b.shape = std::make_unique<btBoxShape>(ToBullet(b.box->size * 0.5f));
+    Renew<btBoxShape>(b.shape, ToBullet(b.box->size * 0.5f));
   } else {
-    b.shape = std::make_unique<btSphereShape>(b.sphere->radius);
+    Renew<btSphereShape>(b.shape, b.sphere->radius);
   }
 
   float mass = 0;
@@ -426,7 +480,7 @@ void PhysicsWorld::Impl::CreateBulletBody(Body& b) {
   b.placedAt = TargetOf(b);
   info.m_startWorldTransform.setIdentity();
   info.m_startWorldTransform.setOrigin(ToBullet(b.placedAt));
-  b.bullet = std::make_unique<btRigidBody>(info);
+  Renew<btRigidBody>(b.bullet, info);
   btRigidBody& body = *b.bullet;
   body.setUserPointer(&b);
   // Gravity is set per body (useGravity), never taken from the world.

@@ -33,11 +33,10 @@ template <class T>
 class WidgetBase : public Widget {
  public:
   std::unique_ptr<Component> Clone() const override {
-    auto copy = std::make_unique<T>(static_cast<const T&>(*this));
-    copy->gameObject = nullptr;
-    copy->awoken = false;
-    copy->started = false;
-    return copy;
+    return detail::CloneComponent(static_cast<const T&>(*this));
+  }
+  void ResetTo(const Component& original) override {
+    detail::ResetComponent(static_cast<T&>(*this), static_cast<const T&>(original));
   }
   std::type_index Type() const override { return typeid(T); }
   size_t SizeOf() const override { return sizeof(T); }
