@@ -1,8 +1,8 @@
 #include "app/autoplay_planner.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "content/tile_layout.h"
@@ -16,6 +16,15 @@ namespace {
 constexpr int kReachCells =
     static_cast<int>(content::kSidewaysReachPerFrame / SteeringPlanner::kCellWidth + 1e-3f);
 static_assert(kReachCells >= 1);
+
+// The same 32 bits read as another type (std::bit_cast, which the browser build's library lacks).
+template <class To, class From>
+To SameBits(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
 
 // A plan that crashes at row k of n is worth this much less per row it misses, which is more
 // than all the pickups a plan can collect: surviving longer always wins.
@@ -154,12 +163,12 @@ float SteeringPlanner::NextX(const RoadAhead& road) {
     const float* __restrict reward = reward_.data();
     float* __restrict value = value_.data() + reachCells;
     const auto crash =
-        std::bit_cast<std::uint32_t>(-kCrashPenaltyPerRow * static_cast<float>(rows - row + 1));
+        SameBits<std::uint32_t>(-kCrashPenaltyPerRow * static_cast<float>(rows - row + 1));
     for (int c = 0; c < cells; ++c) {
       float best = below[c];  // the best cell within reach in the row below
       for (int k = 1; k <= 2 * kReachCells; ++k) best = std::max(best, below[c + k]);
-      const auto collected = std::bit_cast<std::uint32_t>(reward[c] + best);
-      value[c] = std::bit_cast<float>((crash & blocked[c]) | (collected & ~blocked[c]));
+      const auto collected = SameBits<std::uint32_t>(reward[c] + best);
+      value[c] = SameBits<float>((crash & blocked[c]) | (collected & ~blocked[c]));
     }
     std::swap(value_, next_);
   }
