@@ -430,6 +430,24 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesTheBall) {
   EXPECT_LT(ball.position().z, -0.5f);
 }
 
+// A body is made in the memory of one that left the world (a removed tile's, as a rule): it must
+// start as a new body would, not carry the old one's motion. Here the old one last moved from
+// far ahead, which Bullet would take for the new gate rushing at the ball.
+TEST_F(PhysicsTest, ABodyMadeInTheMemoryOfARemovedOneStartsAtRest) {
+  GameObject& ball = Ball({0, 0.5f, 0}, /*gravity=*/false);
+  GameObject& sweep = Box("Sweep", {0, 0.5f, 40}, {2, 2, 1});
+  sweep.AddComponent<RigidBody>().isKinematic = true;
+  RollForward(sweep, -1, 20);
+  sweep.SetActive(false);
+
+  GameObject& gate = Box("Gate", {0, 0.5f, 1}, {2, 2, 1});  // its face just touches the ball
+  gate.AddComponent<RigidBody>().isKinematic = true;
+  Steps(5);
+
+  EXPECT_NEAR(ball.position().z, 0, 1e-3f);
+  EXPECT_NEAR(Body(ball).velocity.z, 0, 1e-3f);
+}
+
 // The step walks only the bodies that can move; that list must follow bodies leaving the world
 // (which reorders Bullet's own list) and bodies rebuilt for a new kind.
 TEST_F(PhysicsTest, MovingBodiesKeepMovingWhenOthersLeaveOrTheirKindChanges) {
