@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
+#include "platform/engine/physics_diagnostics.h"
 #include "platform/engine/recycling_heap.h"
 #include "platform/log.h"
 
@@ -294,11 +295,18 @@ class SceneWorld : public btDiscreteDynamicsWorld {
   std::vector<btCollisionObject*> movable_;
 };
 
+namespace {
+BulletWorldWatcher bulletWorldWatcher = nullptr;  // set only by diagnostic programs
+}  // namespace
+
+void WatchBulletWorlds(BulletWorldWatcher watcher) { bulletWorldWatcher = watcher; }
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner) : owner(owner) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Nothing static ever moves by itself, so only active bodies get their bounds refreshed.
     world.setForceUpdateAllAabbs(false);
+    if (bulletWorldWatcher) bulletWorldWatcher(world);
   }
 
   ~Impl() {
