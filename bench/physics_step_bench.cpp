@@ -88,5 +88,23 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 
+// The step with the magnet on: a moving trigger volume of radius 7 around the ball, which
+// overlaps the road and a few dozen obstacles at a time.
+void BM_PhysicsStepWithMagnet(benchmark::State& state) {
+  Run run;
+  GameObject& magnet = run.engine.CreateObject("Magnet");
+  magnet.AddComponent<RigidBody>().isKinematic = true;
+  auto& volume = magnet.AddComponent<SphereCollider>();
+  volume.radius = 7;
+  volume.isTrigger = true;
+  for (auto _ : state) {
+    run.roll->FixedUpdate();
+    magnet.SetPosition(run.ball.position());
+    run.engine.physics().Step(Engine::kFixedStep);
+  }
+  run.Report(state);
+}
+BENCHMARK(BM_PhysicsStepWithMagnet)->Unit(benchmark::kMicrosecond)->Repetitions(10);
+
 }  // namespace
 }  // namespace tw

@@ -1,6 +1,7 @@
 // The physics world on Bullet: one btRigidBody per active collider, synced with its object
 // around each fixed step, and the contact notifications of the pairs that entered.
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -295,6 +296,44 @@ class SceneWorld : public btDiscreteDynamicsWorld {
   std::vector<btCollisionObject*> movable_;
 };
 
+// The contacts of a sphere and a box come from GJK, except where a moving trigger volume (the
+// magnet's) is one side: there Bullet's closed-form sphere-box algorithm, several times cheaper,
+// finds them. Such a pair never reaches the solver, so only whether it touches matters, and over
+// a seeded autoplay the two agree on that at every step (bench/contact_compare_bench). Solid
+// pairs keep GJK: its normals differ from the exact ones by hundredths of a degree, which moves
+// a rolling ball by a few hundred-thousandths over seconds. A kinematic body whose trigger switch
+// changes is added to the world anew, so its pairs are made again and choose again.
+class SphereBoxAlgorithm : public btCollisionAlgorithmCreateFunc {
+ public:
+  SphereBoxAlgorithm(btCollisionAlgorithmCreateFunc* general, bool boxFirst) : general_(general) {
+    closedForm_.m_swapped = boxFirst;
+  }
+
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    const bool movingTrigger =
+        IsMovingTrigger(*a->getCollisionObject()) || IsMovingTrigger(*b->getCollisionObject());
+    return (movingTrigger ? closedForm_ : *general_).CreateCollisionAlgorithm(info, a, b);
+  }
+
+  // Makes `dispatcher` choose through `sphereFirst` and `boxFirst` for sphere-box pairs.
+  static void Install(btCollisionDispatcher& dispatcher, SphereBoxAlgorithm& sphereFirst,
+                      SphereBoxAlgorithm& boxFirst) {
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                           &sphereFirst);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxFirst);
+  }
+
+ private:
+  static bool IsMovingTrigger(const btCollisionObject& o) {
+    return o.isKinematicObject() && !o.hasContactResponse();
+  }
+
+  btCollisionAlgorithmCreateFunc* general_;
+  btSphereBoxCollisionAlgorithm::CreateFunc closedForm_;
+};
+
 namespace {
 BulletWorldWatcher bulletWorldWatcher = nullptr;  // set only by diagnostic programs
 }  // namespace
@@ -306,6 +345,7 @@ struct PhysicsWorld::Impl {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Nothing static ever moves by itself, so only active bodies get their bounds refreshed.
     world.setForceUpdateAllAabbs(false);
+    SphereBoxAlgorithm::Install(dispatcher, sphereBoxFirst, sphereBoxSwapped);
     if (bulletWorldWatcher) bulletWorldWatcher(world);
   }
 
@@ -337,6 +377,12 @@ struct PhysicsWorld::Impl {
   [[maybe_unused]] inline static const bool usesRecyclingHeap = UseRecyclingHeapForBullet();
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
+  SphereBoxAlgorithm sphereBoxFirst{
+      configuration.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
+      false};
+  SphereBoxAlgorithm sphereBoxSwapped{
+      configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
+      true};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SceneWorld world{&dispatcher, &broadphase, &solver, &configuration};

@@ -476,6 +476,33 @@ TEST_F(PhysicsTest, MovingBodiesKeepMovingWhenOthersLeaveOrTheirKindChanges) {
   EXPECT_EQ(log.collisions, (Names{"Gate", "Faller"}));
 }
 
+// A moving trigger volume's contacts with boxes come from Bullet's sphere-box algorithm. Boxes made
+// before the volume and after it meet it in either order of the pair; the volume's centre goes
+// right through the large box, and only its rim reaches the small one at the side.
+TEST_F(PhysicsTest, MovingTriggerVolumeEntersEachBoxItSweepsOnceAndAgainOnTheWayBack) {
+  Box("Small", {7.2f, 0, 10}, {1, 1, 1});  // its near face 6.7 from the volume's path
+  GameObject& volume = engine.CreateObject("Volume");
+  volume.AddComponent<RigidBody>().isKinematic = true;
+  auto& sphere = volume.AddComponent<SphereCollider>();
+  sphere.radius = 7;
+  sphere.isTrigger = true;
+  ContactLog& log = Log(volume);
+  std::vector<float> enteredAt;
+  log.onEnter = [&](GameObject&) { enteredAt.push_back(volume.position().z); };
+  Box("Large", {0, 0, 20}, {4, 4, 4});
+
+  RollForward(volume, 0.5f, 60);   // to z 30, past both
+  RollForward(volume, -0.5f, 60);  // and back
+
+  EXPECT_EQ(log.triggers, (Names{"Small", "Large", "Large", "Small"}));
+  // The rim meets the small box's corner edge sqrt(7^2 - 6.7^2) = 2.03 before and after it.
+  ASSERT_EQ(enteredAt.size(), 4u);
+  EXPECT_NEAR(enteredAt[0], 9.5f - 2.03f, 0.5f);
+  EXPECT_NEAR(enteredAt[1], 18 - 7, 0.5f);
+  EXPECT_NEAR(enteredAt[2], 22 + 7, 0.5f);
+  EXPECT_NEAR(enteredAt[3], 10.5f + 2.03f, 0.5f);
+}
+
 TEST_F(PhysicsTest, StaticScenerySeeksNoPairsAmongItself) {
   // A heap of overlapping boxes: static ones and kinematic solid ones.
   std::vector<GameObject*> heap;
