@@ -508,7 +508,11 @@ int SqlitePrefStore::WriteDirtyKeys() {
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
-  if (int rc = run(begin_); rc != SQLITE_OK) return rc;
+  // A frame that changed one key (most change only the balance) writes it in a statement that is
+  // a transaction of its own, which spares running BEGIN and COMMIT.
+  const bool oneStatement = dirty_.size() == 1;
+  if (!oneStatement)
+    if (int rc = run(begin_); rc != SQLITE_OK) return rc;
   for (const auto* entry : dirty_) {
     const std::string& key = entry->first;
     const Value& value = entry->second;
@@ -524,7 +528,7 @@ int SqlitePrefStore::WriteDirtyKeys() {
     sqlite3_clear_bindings(upsert_);
     if (rc != SQLITE_OK) return rc;
   }
-  return run(commit_);
+  return oneStatement ? SQLITE_OK : run(commit_);
 }
 
 }  // namespace tw
