@@ -1,10 +1,10 @@
 // How far Bullet's two ways of finding a ball's contacts with a box disagree over a seeded
 // autoplay: GJK, its general algorithm, and its closed-form sphere-box algorithm. This program
 // plays the autoplay as `tarnwick autoplay` does, with one algorithm for every sphere-box pair in
-// the world (GJK unless told otherwise; the game itself uses the closed form only for a moving
-// trigger volume's pairs), and after every step runs the other one on every sphere-box pair the
-// world processed, at the same transforms and with a persistent manifold of its own. It compares
-// what each manifold holds: whether it has points, whether it touches (a point within the
+// the world (GJK unless told otherwise; the game itself uses the closed form while a pair has a
+// trigger side, GJK while it is solid), and after every step runs the other one on every sphere-box
+// pair the world processed, at the same transforms and with a persistent manifold of its own. It
+// compares what each manifold holds: whether it has points, whether it touches (a point within the
 // world's touch distance, 0.01), and its deepest point's distance, normal and position.
 //
 //   contact_compare_bench [--sphere-box] [--runs N] [--seed S] [--list]

@@ -1,5 +1,6 @@
 // The physics world on Bullet: one btRigidBody per active collider, synced with its object
 // around each fixed step, and the contact notifications of the pairs that entered.
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
@@ -296,42 +297,83 @@ class SceneWorld : public btDiscreteDynamicsWorld {
   std::vector<btCollisionObject*> movable_;
 };
 
-// The contacts of a sphere and a box come from GJK, except where a moving trigger volume (the
-// magnet's) is one side: there Bullet's closed-form sphere-box algorithm, several times cheaper,
-// finds them. Such a pair never reaches the solver, so only whether it touches matters, and over
-// a seeded autoplay the two agree on that at every step (bench/contact_compare_bench). Solid
-// pairs keep GJK: its normals differ from the exact ones by hundredths of a degree, which moves
-// a rolling ball by a few hundred-thousandths over seconds. A kinematic body whose trigger switch
-// changes is added to the world anew, so its pairs are made again and choose again.
-class SphereBoxAlgorithm : public btCollisionAlgorithmCreateFunc {
+// A sphere-box pair's contacts: from GJK while the pair has a contact response, and from Bullet's
+// closed-form sphere-box algorithm, several times cheaper, while either side is a trigger (the
+// magnet's volume, or the ball during a boost and its grace period). Both write one persistent
+// manifold, so a ball that turns solid keeps its contact history, as it would under GJK alone.
+// A trigger pair never reaches the solver: only whether it touches matters, and over the seeded
+// autoplay the two algorithms agree on that at every step (bench/contact_compare_bench). Solid
+// pairs keep GJK: its normals differ from the exact ones by hundredths of a degree, which moves a
+// rolling ball by a few hundred-thousandths over seconds. GJK keeps nothing between steps but the
+// manifold.
+class SphereBoxContacts : public btCollisionAlgorithm {
  public:
-  SphereBoxAlgorithm(btCollisionAlgorithmCreateFunc* general, bool boxFirst) : general_(general) {
-    closedForm_.m_swapped = boxFirst;
+  SphereBoxContacts(const btCollisionAlgorithmConstructionInfo& info,
+                    const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                    const btConvexConvexAlgorithm::CreateFunc& gjk)
+      : btCollisionAlgorithm(info),
+        // In the pair's order, as GJK would make it.
+        manifold_(
+            info.m_dispatcher1->getNewManifold(a->getCollisionObject(), b->getCollisionObject())),
+        gjk_(manifold_, info, a, b, gjk.m_pdSolver, gjk.m_numPerturbationIterations,
+             gjk.m_minimumPointsPerturbationThreshold),
+        closedForm_(manifold_, info, a, b,
+                    /*isSwapped=*/a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {}
+
+  ~SphereBoxContacts() override { m_dispatcher->releaseManifold(manifold_); }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    const bool solid = a->getCollisionObject()->hasContactResponse() &&
+                       b->getCollisionObject()->hasContactResponse();
+    if (solid) {
+      gjk_.processCollision(a, b, info, result);
+    } else {
+      closedForm_.processCollision(a, b, info, result);
+    }
+    // Neither owns the manifold, so neither refreshes it; each would, owning it.
+    result->refreshContactPoints();
   }
 
-  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
-                                                 const btCollisionObjectWrapper* a,
-                                                 const btCollisionObjectWrapper* b) override {
-    const bool movingTrigger =
-        IsMovingTrigger(*a->getCollisionObject()) || IsMovingTrigger(*b->getCollisionObject());
-    return (movingTrigger ? closedForm_ : *general_).CreateCollisionAlgorithm(info, a, b);
+  btScalar calculateTimeOfImpact(btCollisionObject* a, btCollisionObject* b,
+                                 const btDispatcherInfo& info, btManifoldResult* result) override {
+    return gjk_.calculateTimeOfImpact(a, b, info, result);
   }
 
-  // Makes `dispatcher` choose through `sphereFirst` and `boxFirst` for sphere-box pairs.
-  static void Install(btCollisionDispatcher& dispatcher, SphereBoxAlgorithm& sphereFirst,
-                      SphereBoxAlgorithm& boxFirst) {
-    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-                                           &sphereFirst);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxFirst);
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    manifolds.push_back(manifold_);
+  }
+
+  struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+    explicit CreateFunc(btCollisionConfiguration& configuration)
+        : gjk(*static_cast<btConvexConvexAlgorithm::CreateFunc*>(
+              configuration.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE,
+                                                            BOX_SHAPE_PROXYTYPE))) {}
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SphereBoxContacts));
+      return new (memory) SphereBoxContacts(info, a, b, gjk);
+    }
+    // Makes `dispatcher` use it for sphere-box pairs in either order.
+    void Install(btCollisionDispatcher& dispatcher) {
+      dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, this);
+      dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, this);
+    }
+    const btConvexConvexAlgorithm::CreateFunc& gjk;
+  };
+
+  // Bullet's algorithm pool holds blocks of a size fixed when the configuration is made.
+  static btDefaultCollisionConstructionInfo PoolThatHoldsIt() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_customCollisionAlgorithmMaxElementSize = sizeof(SphereBoxContacts);
+    return info;
   }
 
  private:
-  static bool IsMovingTrigger(const btCollisionObject& o) {
-    return o.isKinematicObject() && !o.hasContactResponse();
-  }
-
-  btCollisionAlgorithmCreateFunc* general_;
-  btSphereBoxCollisionAlgorithm::CreateFunc closedForm_;
+  btPersistentManifold* manifold_;
+  btConvexConvexAlgorithm gjk_;
+  btSphereBoxCollisionAlgorithm closedForm_;
 };
 
 namespace {
@@ -345,7 +387,7 @@ struct PhysicsWorld::Impl {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // Nothing static ever moves by itself, so only active bodies get their bounds refreshed.
     world.setForceUpdateAllAabbs(false);
-    SphereBoxAlgorithm::Install(dispatcher, sphereBoxFirst, sphereBoxSwapped);
+    sphereBoxContacts.Install(dispatcher);
     if (bulletWorldWatcher) bulletWorldWatcher(world);
   }
 
@@ -375,14 +417,9 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   // Before the members below: the first world switches Bullet's heap before Bullet allocates.
   [[maybe_unused]] inline static const bool usesRecyclingHeap = UseRecyclingHeapForBullet();
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{SphereBoxContacts::PoolThatHoldsIt()};
   btCollisionDispatcher dispatcher{&configuration};
-  SphereBoxAlgorithm sphereBoxFirst{
-      configuration.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
-      false};
-  SphereBoxAlgorithm sphereBoxSwapped{
-      configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE),
-      true};
+  SphereBoxContacts::CreateFunc sphereBoxContacts{configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SceneWorld world{&dispatcher, &broadphase, &solver, &configuration};

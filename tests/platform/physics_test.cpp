@@ -476,10 +476,11 @@ TEST_F(PhysicsTest, MovingBodiesKeepMovingWhenOthersLeaveOrTheirKindChanges) {
   EXPECT_EQ(log.collisions, (Names{"Gate", "Faller"}));
 }
 
-// A moving trigger volume's contacts with boxes come from Bullet's sphere-box algorithm. Boxes made
-// before the volume and after it meet it in either order of the pair; the volume's centre goes
-// right through the large box, and only its rim reaches the small one at the side.
-TEST_F(PhysicsTest, MovingTriggerVolumeEntersEachBoxItSweepsOnceAndAgainOnTheWayBack) {
+// A trigger's contacts with boxes come from Bullet's sphere-box algorithm. Boxes made before the
+// volume and after it meet it in either order of the pair. Only the volume's rim reaches the
+// small box at the side, so the pair stays in the broadphase while they part; the volume's
+// centre goes right through the large box.
+TEST_F(PhysicsTest, MovingTriggerVolumeEntersEachBoxWhereItsRimFirstMeetsIt) {
   Box("Small", {7.2f, 0, 10}, {1, 1, 1});  // its near face 6.7 from the volume's path
   GameObject& volume = engine.CreateObject("Volume");
   volume.AddComponent<RigidBody>().isKinematic = true;
@@ -487,20 +488,44 @@ TEST_F(PhysicsTest, MovingTriggerVolumeEntersEachBoxItSweepsOnceAndAgainOnTheWay
   sphere.radius = 7;
   sphere.isTrigger = true;
   ContactLog& log = Log(volume);
-  std::vector<float> enteredAt;
-  log.onEnter = [&](GameObject&) { enteredAt.push_back(volume.position().z); };
+  std::vector<std::pair<std::string, float>> entered;
+  log.onEnter = [&](GameObject& box) { entered.emplace_back(box.name, volume.position().z); };
   Box("Large", {0, 0, 20}, {4, 4, 4});
 
-  RollForward(volume, 0.5f, 60);   // to z 30, past both
-  RollForward(volume, -0.5f, 60);  // and back
+  RollForward(volume, 0.5f, 28);   // to z 14, past the small box
+  RollForward(volume, -0.5f, 28);  // back to 0
+  RollForward(volume, 0.5f, 60);   // to z 30, through the large box
+  RollForward(volume, -0.5f, 28);  // back to 16
 
-  EXPECT_EQ(log.triggers, (Names{"Small", "Large", "Large", "Small"}));
-  // The rim meets the small box's corner edge sqrt(7^2 - 6.7^2) = 2.03 before and after it.
-  ASSERT_EQ(enteredAt.size(), 4u);
-  EXPECT_NEAR(enteredAt[0], 9.5f - 2.03f, 0.5f);
-  EXPECT_NEAR(enteredAt[1], 18 - 7, 0.5f);
-  EXPECT_NEAR(enteredAt[2], 22 + 7, 0.5f);
-  EXPECT_NEAR(enteredAt[3], 10.5f + 2.03f, 0.5f);
+  // The rim meets the small box's edge sqrt(7^2 - 6.7^2) = 2.03 before and after it.
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"Small", 9.5f - 2.03f}, {"Large", 18 - 7}, {"Small", 10.5f + 2.03f},
+      {"Small", 9.5f - 2.03f}, {"Large", 18 - 7}, {"Large", 22 + 7}};
+  ASSERT_EQ(entered.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(entered[i].first, expected[i].first);
+    EXPECT_NEAR(entered[i].second, expected[i].second, 0.5f);
+  }
+}
+
+// A trigger's contacts with a box and a solid body's come from different algorithms; a ball that
+// turns solid on the road keeps touching it, so it stays up and enters nothing anew.
+TEST_F(PhysicsTest, TriggerBallTurningSolidOnTheRoadStaysOnItWithoutEnteringAgain) {
+  Box("Road", {0, -0.5f, 0}, {10, 1, 400});
+  GameObject& ball = Ball({0, 0.5f, 0}, /*gravity=*/false);
+  Body(ball).SetTrigger(true);
+  ContactLog& log = Log(ball);
+  RollForward(ball, 0.5f, 20);
+  ASSERT_EQ(log.triggers, Names{"Road"});
+
+  Body(ball).SetTrigger(false);
+  Body(ball).useGravity = true;
+  RollForward(ball, 0.5f, 100);
+
+  EXPECT_NEAR(ball.position().y, 0.5f, 0.02f);
+  EXPECT_EQ(log.triggers, Names{"Road"});
+  EXPECT_TRUE(log.collisions.empty());
 }
 
 TEST_F(PhysicsTest, StaticScenerySeeksNoPairsAmongItself) {
