@@ -141,6 +141,12 @@ TEST(ReadOnlyStoreTest, AFileThatMayNotBeWrittenIsNamedAsSuch) {
   std::ofstream(dir / "test.tw") << kFirstLaunch;
   const std::string asPlayer =
       geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  // The game's own files must be within that player's reach: a checkout in a private folder
+  // (a home of mode 700) is not, and the game would stop at its content instead.
+  const std::string reachable = asPlayer + "test -x " + TW_BINARY + " -a -r " + TW_CONTENT_DIR +
+                                "/tiles.json -a -r " + (dir / "test.tw").string();
+  if (!asPlayer.empty() && testing::RunCommand(reachable).status != 0)
+    GTEST_SKIP() << "the game at " << TW_BINARY << " or its content is not readable by nobody";
   auto result = testing::RunCommand(asPlayer + TW_BINARY + " script " + (dir / "test.tw").string() +
                                     " --data-dir " + data.string());
   EXPECT_EQ(result.status, 2) << result.output;
