@@ -52,7 +52,9 @@ void DoublePowerTimer::Update() {
   prefs().SetFloat(keys::kDoubleSeconds, Seconds);
   Minutes = SecondsLeft(MaxTime, Seconds);
   prefs().SetInt(keys::kDoubleLeft, Minutes);
-  if (time) time->text = "ACTIVE FOR " + MinutesAndSeconds(prefs().GetInt(keys::kDoubleLeft));
+  ShowText(time, shown_.For(prefs().GetInt(keys::kDoubleLeft), [](long long left) {
+    return "ACTIVE FOR " + MinutesAndSeconds(static_cast<int>(left));
+  }));
 }
 
 void DoublePowerTimer::End() {

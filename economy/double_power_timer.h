@@ -2,6 +2,7 @@
 // The doubled power-up chance's countdown on its button of the upgrade panel. Only time with the
 // "Game" scene open counts; the count is stored every frame, so it survives reloads and relaunches.
 #include "platform/engine.h"
+#include "run/number_text.h"
 
 namespace tw {
 
@@ -22,6 +23,7 @@ class DoublePowerTimer : public ComponentBase<DoublePowerTimer> {
 
  private:
   void End();
+  NumberText shown_;  // the countdown's text, made again only when a second has passed
 };
 
 }  // namespace tw

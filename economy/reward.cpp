@@ -45,7 +45,9 @@ void reward::Update() {
   prefs().SetFloat(keys::kRewardSeconds, Seconds);
   Minutes = SecondsLeft(kWaitSeconds, Seconds);
   prefs().SetInt(keys::kRewardLeft, Minutes);
-  if (time) time->text = MinutesAndSeconds(prefs().GetInt(keys::kRewardLeft));
+  ShowText(time, shown_.For(prefs().GetInt(keys::kRewardLeft), [](long long left) {
+    return MinutesAndSeconds(static_cast<int>(left));
+  }));
 }
 
 void reward::GetReward() {

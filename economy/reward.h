@@ -2,6 +2,7 @@
 // The free reward: 100 diamonds, then five minutes of rest counted while its scene is open. The
 // count is stored every frame, so it survives closing the game; time away does not count.
 #include "platform/engine.h"
+#include "run/number_text.h"
 
 namespace tw {
 
@@ -23,6 +24,9 @@ class reward : public ComponentBase<reward> {
   void Update() override;
 
   void GetReward();
+
+ private:
+  NumberText shown_;  // the countdown's text, made again only when a second has passed
 };
 
 }  // namespace tw

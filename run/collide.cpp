@@ -133,8 +133,8 @@ void collide::CollectedDiamond(GameObject& diamond) {
 }
 
 void collide::Update() {
-  if (panel && !panel->activeSelf() && cointxt) cointxt->text = Number(money);
-  if (cointxttotal) cointxttotal->text = Number(prefs().GetInt(keys::kMoney));
+  if (panel && !panel->activeSelf()) ShowText(cointxt, runText_.For(money));
+  ShowText(cointxttotal, balanceText_.For(prefs().GetInt(keys::kMoney)));
 }
 
 void collide::GameOver() {

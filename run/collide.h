@@ -2,6 +2,7 @@
 // What every contact of the ball means during a run: diamonds, pickups, smashed obstacles, the
 // crash with its pause, and the game-over sequence.
 #include "platform/engine.h"
+#include "run/number_text.h"
 
 namespace tw {
 
@@ -38,6 +39,7 @@ class collide : public ComponentBase<collide> {
   int money = 0;    // diamonds picked up in this run
 
  private:
+  NumberText runText_, balanceText_;  // the run's diamonds and the balance, as last shown
   void Play(const AudioClip& clip, float volume);
   void SetBallMeshShown(bool shown);
   void SetTrail(bool on);

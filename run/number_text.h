@@ -11,9 +11,14 @@ namespace tw {
 class NumberText {
  public:
   const std::string& For(long long value) {
+    return For(value, [](long long v) { return std::to_string(v); });
+  }
+  // The text `format` makes of the number (a countdown's "4 m 59 s", say).
+  template <class Format>
+  const std::string& For(long long value, Format format) {
     if (!formatted_ || value != value_) {
       value_ = value;
-      text_ = std::to_string(value);
+      text_ = format(value);
       formatted_ = true;
     }
     return text_;
