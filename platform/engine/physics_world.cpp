@@ -226,15 +226,16 @@ class SceneWorld : public btDiscreteDynamicsWorld {
 
   void addRigidBody(btRigidBody* body) override {
     btDiscreteDynamicsWorld::addRigidBody(body);
-    if (CanMove(*body)) movable_.push_back(body);
+    Added(body);
   }
   void addRigidBody(btRigidBody* body, int group, int mask) override {
     btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-    if (CanMove(*body)) movable_.push_back(body);
+    Added(body);
   }
   void removeRigidBody(btRigidBody* body) override {
     btDiscreteDynamicsWorld::removeRigidBody(body);
     std::erase(movable_, body);
+    outOfOrder_ = true;  // the world moved its last body into the hole
   }
 
  protected:
@@ -284,17 +285,28 @@ class SceneWorld : public btDiscreteDynamicsWorld {
     return !body.isStaticObject() || body.isKinematicObject();
   }
 
+  void Added(btRigidBody* body) {
+    if (!CanMove(*body)) return;
+    movable_.push_back(body);
+    outOfOrder_ = true;
+  }
+
   // In the order of the world's array: Bullet's passes go in that order, and what the
-  // broadphase finds depends on the order bounds are updated in.
+  // broadphase finds depends on the order bounds are updated in. That order changes only when
+  // a body joins or leaves the world, so the list is sorted again only then.
   const std::vector<btCollisionObject*>& MovableInWorldOrder() {
-    std::sort(movable_.begin(), movable_.end(),
-              [](const btCollisionObject* a, const btCollisionObject* b) {
-                return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-              });
+    if (outOfOrder_) {
+      std::sort(movable_.begin(), movable_.end(),
+                [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+                });
+      outOfOrder_ = false;
+    }
     return movable_;
   }
 
   std::vector<btCollisionObject*> movable_;
+  bool outOfOrder_ = false;
 };
 
 // A sphere-box pair's contacts: from GJK while the pair has a contact response, and from Bullet's
