@@ -189,15 +189,38 @@ struct FileContent {
   std::vector<std::pair<std::string, std::string>> badRows;  // key, what is wrong with it
 };
 
+using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+
+Connection Open(const fs::path& file, int flags) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  Connection owner(db, &sqlite3_close_v2);
+  if (rc != SQLITE_OK)
+    throw PrefStoreError("cannot open preferences file " + file.string() + ": " + Reason(db, rc));
+  return owner;
+}
+
+// A game killed in the middle of a write in rollback-journal mode (as when a new store switches
+// to WAL) leaves a hot journal, which only a connection that may write can roll back: a read-only
+// one is refused, at every start. Reading once through a writing connection rolls it back to the
+// file's last whole state, as any opener of the file would; nothing else is written.
+Connection OpenForReading(const fs::path& file) {
+  Connection db = Open(file, SQLITE_OPEN_READONLY);
+  int rc = sqlite3_exec(db.get(), "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  if ((rc & 0xff) != SQLITE_READONLY) return db;
+  db.reset();
+  Connection writer = Open(file, SQLITE_OPEN_READWRITE);
+  sqlite3_exec(writer.get(), "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  writer.reset();
+  return Open(file, SQLITE_OPEN_READONLY);
+}
+
 // Reads the store through a read-only connection, so that nothing is written into a file that
 // may have to be moved aside as it is. Read-only (not immutable) so that frames still in the
 // -wal file of a killed session count.
 FileContent ReadStoreFile(const fs::path& file, const PrefCatalogue& catalogue) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> owner(db, &sqlite3_close_v2);
-  if (rc != SQLITE_OK)
-    throw PrefStoreError("cannot open preferences file " + file.string() + ": " + Reason(db, rc));
+  Connection owner = OpenForReading(file);
+  sqlite3* db = owner.get();
 
   FileContent content;
   std::vector<std::string> otherObjects;
@@ -336,7 +359,8 @@ void SqlitePrefStore::CopyAside(const std::vector<fs::path>& companionsBefore,
   fs::path target = FreeBadName(file_);
   Copy(file_, target);
   for (const fs::path& companion : companionsBefore)
-    Copy(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
+    if (fs::exists(companion))  // a hot journal is gone once reading rolled it back
+      Copy(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
   movedAsideTo_ = target;
   std::string reasons;
   for (const auto& [key, reason] : badRows) {
@@ -374,7 +398,8 @@ void SqlitePrefStore::MoveAside(const std::vector<fs::path>& companionsBefore,
   fs::path target = FreeBadName(file_);
   Rename(file_, target);
   for (const fs::path& companion : companionsBefore)
-    Rename(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
+    if (fs::exists(companion))  // a hot journal is gone once reading rolled it back
+      Rename(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
   movedAsideTo_ = target;
   log::Error("preferences file " + file_.string() + " is unusable: " + reason + "; moved it to " +
              target.string() + " and starting with fresh preferences");

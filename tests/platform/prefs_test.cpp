@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -241,6 +243,36 @@ TEST_F(PrefStoreTest, KeyWrittenTwiceInAFrameKeepsItsLastValue) {
   store->SetInt("diamonds", 5);
   store->Flush();
   EXPECT_EQ(StoredNow("diamonds"), "5");
+}
+
+// A game killed in the middle of a write in rollback-journal mode leaves a hot journal beside the
+// file. The next start rolls it back and opens the last whole state: before, the read-only look
+// at the file was refused ("attempt to write a readonly database") at every start.
+TEST_F(PrefStoreTest, AWriteCutShortInRollbackModeIsRolledBackAtTheNextStart) {
+  MakeDatabase(file, std::string(kStoreSchema) + "INSERT INTO prefs VALUES('diamonds', 0, 40);");
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // A cache of one page spills the changed pages into the file before the commit.
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA cache_size=1; BEGIN; UPDATE prefs SET value = 99 WHERE key = 'diamonds';"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO prefs SELECT 'filler' || i, 0, i FROM n;",
+                 nullptr, nullptr, nullptr);
+    _exit(0);  // killed: no commit, no rollback
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(fs::exists(file.string() + "-journal")) << "the cut-short write left no journal";
+
+  testing::CapturedLog log;
+  auto store = Open();
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+  EXPECT_FALSE(store->movedAsideTo());
+  EXPECT_EQ(store->GetInt("diamonds"), 40);
+  EXPECT_FALSE(store->HasKey("filler1"));
 }
 
 TEST_F(PrefStoreTest, KeepsWellTypedKeysTheGameDoesNotKnow) {
