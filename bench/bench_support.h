@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,8 +59,11 @@ struct TempFolder {
 // temporary folder, which pays for a real commit in every frame that changes a key.
 enum class RigStore { kMemory, kSqliteFile };
 
-// The "Game" scene with the shipped tiles and no outside services, loaded with the generator
-// seeded so that every benchmark run sees the same road.
+// A change to the shipped tiles before the scene is built from them.
+using TileEdit = std::function<void(content::TileSet&)>;
+
+// The "Game" scene with the shipped tiles (or a change of them) and no outside services, loaded
+// with the generator seeded so that every benchmark run sees the same road.
 struct GameRig {
   std::unique_ptr<TempFolder> folder;
   content::TileSet tiles = content::LoadTileSet(content::DefaultTilesFile());
@@ -67,10 +71,11 @@ struct GameRig {
   Services services{};
   Engine engine;
 
-  explicit GameRig(RigStore store = RigStore::kMemory)
+  explicit GameRig(RigStore store = RigStore::kMemory, const TileEdit& edit = {})
       : folder(store == RigStore::kSqliteFile ? std::make_unique<TempFolder>() : nullptr),
         prefs(MakeStore(folder)),
         engine(*prefs, services) {
+    if (edit) edit(tiles);
     scenes::RegisterScenes(engine, tiles);
     engine.Seed(1);
     engine.LoadSceneNow(names::kGameScene);

@@ -1,7 +1,7 @@
 // One frame of the "Game" scene with nothing drawn: the run's components, the pool laying tiles
-// ahead of the ball and removing them behind it, and the physics step. The ball is kept a
-// trigger with gravity off so it never crashes, and it weaves across the road so that it picks
-// up diamonds and power-ups and smashes through obstacles as a player's run would.
+// ahead of the ball and removing them behind it, and the physics step (bench/endless_run.h).
+// Three roads: as shipped, with the magnet on all run long, and with twice the diamonds; the
+// magnet's volume and the diamonds are trigger pairs, which a plain road has few of.
 //
 // The store is the game's SQLite file in a temporary folder, so frames that change a key (every
 // diamond does) pay for their commit as the game's do.
@@ -19,6 +19,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_support.h"
+#include "bench/endless_run.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
@@ -32,43 +33,16 @@ namespace {
 using bench::Percentile;
 using bench::ResidentBytes;
 
-// A run of the "Game" scene that goes on for as long as frames are asked for.
-class EndlessRun {
- public:
-  EndlessRun() {
-    body_ = engine_.Find(names::kBallObject)->GetComponent<RigidBody>();
-    steering_ = engine_.Find(names::kSteeringObject)->GetComponent<Slider>();
-    pool_ = engine_.FindObjectOfType<poolmanager>();
-  }
-
-  void Frame() {
-    KeepBallAlive();
-    float t = static_cast<float>(engine_.time());
-    steering_->SetValueFromInput(3.5f * std::sin(t * 1.7f));
-    engine_.Frame(Engine::kFixedStep);
-  }
-
-  const poolmanager& pool() const { return *pool_; }
-  const SqlitePrefStore& store() const { return static_cast<SqlitePrefStore&>(*rig_.prefs); }
-  Engine& engine() { return engine_; }
-
- private:
-  // The end of a boost and its grace period turn the ball solid again; undo that before the
-  // next physics step.
-  void KeepBallAlive() {
-    if (!body_->isTrigger()) body_->SetTrigger(true);
-    body_->useGravity = false;
-  }
-
-  bench::GameRig rig_{bench::RigStore::kSqliteFile};
-  Engine& engine_ = rig_.engine;
-  RigidBody* body_ = nullptr;
-  Slider* steering_ = nullptr;
-  poolmanager* pool_ = nullptr;
-};
+// The road as shipped (0), with the magnet on all run long (1), with twice the diamonds (2).
+bench::RunSetup SetupOf(int64_t variant) {
+  bench::RunSetup setup;
+  setup.magnetAlwaysOn = variant == 1;
+  setup.twiceTheDiamonds = variant == 2;
+  return setup;
+}
 
 void BM_GameFrame(benchmark::State& state) {
-  EndlessRun run;
+  bench::EndlessRun run(SetupOf(state.range(0)));
   for (int i = 0; i < 500; ++i) run.Frame();  // past the start road, the first tiles behind
   std::vector<double> micros, tileMicros, commitMicros, quietMicros;
   micros.reserve(1 << 22);
@@ -124,7 +98,14 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["tiles"] = static_cast<double>(run.pool().activeTiles.size());
   state.counters["ball_z"] = run.pool().Player->position().z;
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_GameFrame)
+    ->ArgName("road")  // 0 plain, 1 the magnet on, 2 twice the diamonds
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0)
+    ->Repetitions(3);
 
 }  // namespace
 }  // namespace tw

@@ -19,7 +19,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
 fi
-programs=(bot_frame_bench game_frame_bench physics_step_bench scene_load_bench store_flush_bench
+programs=(bot_frame_bench game_frame_bench floor_bench physics_step_bench scene_load_bench store_flush_bench
           soak_bench bot_soak_bench)
 window=window_frame_bench
 if grep -q "^TW_BUILD_WINDOW:BOOL=ON" "$build/CMakeCache.txt"; then programs+=("$window"); fi
@@ -58,9 +58,12 @@ mapfile -t v < <(columns "$results/bot_frame_bench.csv" _median median_us p99_us
 row "Game frame, headless, bot playing" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 1000 median, <= 2000 p99"
 row "  the bot's decision per frame" "$(fmt "${v[2]}")" "$(fmt "${v[3]}")" us "<= 10 (not part of the game)"
 
-run_benchmark game_frame_bench "$build/bench/game_frame_bench"
-mapfile -t v < <(columns "$results/game_frame_bench.csv" _median median_us p99_us mean_us \
-  allocs_per_frame no_alloc_pct tile_frame_median_us p99_without_tile_frames_us \
+# The three roads take turns, repetition by repetition, so that their ratios hold on a machine
+# whose speed drifts.
+run_benchmark game_frame_bench "$build/bench/game_frame_bench" \
+  --benchmark_enable_random_interleaving=true
+mapfile -t v < <(columns "$results/game_frame_bench.csv" "road:0.*_median" median_us p99_us \
+  mean_us allocs_per_frame no_alloc_pct tile_frame_median_us p99_without_tile_frames_us \
   commit_frame_median_us)
 row "Game frame, headless, ball weaving" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" us "<= 8 median, <= 25 p99"
 row "  mean (SQLite store on disk)" "$(fmt "${v[2]}")" - us "<= 10"
@@ -70,6 +73,23 @@ row "  a frame laying a tile" "$(fmt "${v[5]}")" - us "(about 1.5 % of frames)"
 row "  a frame committing to the store" "$(fmt "${v[7]}")" - us "(about 10 % of frames)"
 row "  the frames laying no tile" - "$(fmt "${v[6]}")" us "(the p99 were tiles free)"
 our_mean=${v[2]}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+mapfile -t magnet < <(columns "$results/game_frame_bench.csv" "road:1.*_median" mean_us)
+mapfile -t diamonds < <(columns "$results/game_frame_bench.csv" "road:2.*_median" mean_us)
+row "  the magnet on: mean" "$(fmt "${magnet[0]}")" - us "(the same road, the magnet's volume on)"
+row "    over the plain road" "$(ratio "${magnet[0]}" "$our_mean")" - x "<= 1.2"
+row "  twice the diamonds: mean" "$(fmt "${diamonds[0]}")" - us "(a second diamond by each)"
+row "    over the plain road" "$(ratio "${diamonds[0]}" "$our_mean")" - x "<= 1.15"
+
+run_benchmark floor_bench "$build/bench/floor_bench"
+mapfile -t v < <(columns "$results/floor_bench.csv" _median game_mean_us floor_us bullet_us \
+  empty_frame_us commit_us game_over_floor)
+row "Floor under the game frame" "$(fmt "${v[1]}")" - us "Bullet alone + empty frame + commits"
+row "  Bullet alone on the same path" "$(fmt "${v[2]}")" - us ""
+row "  an empty engine frame" "$(fmt "${v[3]}")" - us ""
+row "  one-key commits, game's rate" "$(fmt "${v[4]}")" - us ""
+row "  game frame beside it: mean" "$(fmt "${v[0]}")" - us ""
+row "  game frame over the floor" "$(awk -v r="${v[5]}" 'BEGIN { printf "%.2f", r }')" - x "<= 1.15"
 
 if command -v godot3-server >/dev/null; then
   echo "running the Godot 3 road ..." >&2
@@ -78,7 +98,7 @@ if command -v godot3-server >/dev/null; then
   row "Godot 3 road, headless: mean" "${godot_mean:--}" - us "(bench/godot, the same road)"
   if [ -n "$godot_mean" ] && [ "$our_mean" != - ]; then
     row "  Godot's mean over our mean" \
-      "$(awk -v g="$godot_mean" -v o="$our_mean" 'BEGIN { printf "%.1f", g / o }')" - x ">= 4"
+      "$(awk -v g="$godot_mean" -v o="$our_mean" 'BEGIN { printf "%.1f", g / o }')" - x ">= 6"
   fi
 else
   godot_skipped="Godot 3 comparison skipped: godot3-server is not installed (bench/install-godot.sh)"
