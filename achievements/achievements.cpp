@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "achievements/leaderboard_vavaz.h"
+#include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 #include "services/analytics_events.h"
 
 namespace tw {

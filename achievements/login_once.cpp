@@ -1,9 +1,9 @@
 #include "achievements/login_once.h"
 
 #include "achievements/leaderboard_vavaz.h"
-#include "run/game_names.h"
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

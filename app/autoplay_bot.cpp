@@ -4,13 +4,13 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_layout.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
-#include "run/pref_keys.h"
 
 namespace tw::app {
 

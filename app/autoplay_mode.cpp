@@ -12,9 +12,9 @@
 #include "app/autoplay_bot.h"
 #include "app/game_app.h"
 #include "app/session.h"
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "platform/engine/engine.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 #include "scenes/scenes.h"
 
 namespace tw::app {

@@ -6,9 +6,9 @@
 #include "app/session.h"
 
 #ifdef TW_HAVE_WINDOW
+#include "common/game_names.h"
 #include "platform/desktop/frame_gate.h"
 #include "platform/desktop/window.h"
-#include "run/game_names.h"
 #endif
 
 namespace tw::app {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "platform/engine.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 
 namespace tw::script {
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/service_installers.h"
+#include "common/pref_keys.h"
 #include "content/passability.h"
 #include "content/tile_loader.h"
 #include "platform/engine/data_dir.h"
@@ -10,7 +11,6 @@
 #include "platform/engine/sqlite_prefs.h"
 #include "platform/log.h"
 #include "platform/services.h"
-#include "run/pref_keys.h"
 #include "scenes/scenes.h"
 
 namespace tw::app {

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "achievements/achievements.h"
+#include "common/pref_keys.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/sdk/local_games_service.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/session.h"
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/engine/sqlite_prefs.h"
 #include "platform/services.h"
-#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace tw::bench {

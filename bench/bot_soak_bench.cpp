@@ -20,10 +20,10 @@
 
 #include "app/autoplay_bot.h"
 #include "bench/bench_support.h"
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
-#include "run/game_names.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
 

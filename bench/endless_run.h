@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "bench/bench_support.h"
+#include "common/game_names.h"
 #include "platform/engine.h"
-#include "run/game_names.h"
 #include "run/power_ups.h"
 #include "run/track.h"
 

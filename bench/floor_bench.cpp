@@ -22,9 +22,9 @@
 #include "app/session.h"
 #include "bench/bench_support.h"
 #include "bench/endless_run.h"
+#include "common/pref_keys.h"
 #include "platform/engine/bullet_scene_world.h"
 #include "platform/engine/physics_diagnostics.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 namespace {

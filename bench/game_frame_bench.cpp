@@ -23,7 +23,6 @@
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
-#include "run/game_names.h"
 #include "run/track.h"
 #include "scenes/scenes.h"
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
-#include "run/game_names.h"
 #include "run/player_movement.h"
 #include "run/track.h"
 #include "scenes/scenes.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/window.h"
@@ -20,7 +21,6 @@
 #include "platform/engine/render.h"
 #include "platform/engine/widgets.h"
 #include "platform/services.h"
-#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "economy/double_power_timer.h"
 
+#include "common/pref_keys.h"
 #include "economy/countdown.h"
 #include "economy/upgrade.h"
-#include "run/pref_keys.h"
 #include "run/track.h"
 #include "services/analytics_events.h"
 

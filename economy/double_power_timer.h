@@ -1,8 +1,8 @@
 #pragma once
 // The doubled power-up chance's countdown on its button of the upgrade panel. Only time with the
 // "Game" scene open counts; the count is stored every frame, so it survives reloads and relaunches.
+#include "common/number_text.h"
 #include "platform/engine.h"
-#include "run/number_text.h"
 
 namespace tw {
 

@@ -1,8 +1,8 @@
 #include "economy/doubling_offer.h"
 
+#include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

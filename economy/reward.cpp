@@ -1,8 +1,8 @@
 #include "economy/reward.h"
 
+#include "common/pref_keys.h"
 #include "economy/countdown.h"
 #include "platform/saturating.h"
-#include "run/pref_keys.h"
 #include "services/analytics_events.h"
 
 namespace tw {

@@ -1,8 +1,8 @@
 #pragma once
 // The free reward: 100 diamonds, then five minutes of rest counted while its scene is open. The
 // count is stored every frame, so it survives closing the game; time away does not count.
+#include "common/number_text.h"
 #include "platform/engine.h"
-#include "run/number_text.h"
 
 namespace tw {
 

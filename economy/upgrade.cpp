@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "common/pref_keys.h"
 #include "economy/double_power_timer.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
-#include "run/pref_keys.h"
 #include "run/track.h"
 #include "services/analytics_events.h"
 

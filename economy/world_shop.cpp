@@ -1,9 +1,9 @@
 // The road and background shop: four road colours ("rmat" 1 to 4) and four skies ("bgmat" 1 to
 // 4), on two more pages of the run controller's shop window.
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "economy/shop_catalogue.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 #include "run/track.h"
 
 namespace tw {

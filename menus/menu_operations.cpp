@@ -1,7 +1,7 @@
 // The menu buttons of both scenes: going home, the settings, options, more-games and promotion
 // panels, the outbound links and the sound switch. Operations of the run controller.
+#include "common/game_names.h"
 #include "menus/links.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "services/analytics_events.h"

@@ -1,7 +1,7 @@
 #include "menus/music_controller.h"
 
-#include "run/game_names.h"
-#include "run/pref_keys.h"
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 
 namespace tw {
 

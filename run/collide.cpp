@@ -1,14 +1,14 @@
 #include "run/collide.h"
 
 #include "achievements/achievements.h"
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "economy/upgrade.h"
 #include "platform/saturating.h"
 #include "run/continue_offer.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
-#include "run/pref_keys.h"
 #include "services/iar.h"
 
 namespace tw {

@@ -1,8 +1,8 @@
 #pragma once
 // What every contact of the ball means during a run: diamonds, pickups, smashed obstacles, the
 // crash with its pause, and the game-over sequence.
+#include "common/number_text.h"
 #include "platform/engine.h"
-#include "run/number_text.h"
 
 namespace tw {
 

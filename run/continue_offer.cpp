@@ -1,10 +1,10 @@
 #include "run/continue_offer.h"
 
+#include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "platform/saturating.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

@@ -3,8 +3,8 @@
 // running score and fills the results panel. One in each scene.
 #include <vector>
 
+#include "common/number_text.h"
 #include "platform/engine.h"
-#include "run/number_text.h"
 
 namespace tw {
 

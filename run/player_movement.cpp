@@ -1,6 +1,6 @@
 #include "run/player_movement.h"
 
-#include "run/game_names.h"
+#include "common/game_names.h"
 #include "run/mechanics.h"
 
 namespace tw {

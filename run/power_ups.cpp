@@ -1,10 +1,10 @@
 #include "run/power_ups.h"
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "run/collide.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

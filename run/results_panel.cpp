@@ -1,9 +1,9 @@
 // The results panel and the best score: the run controller's part at a crash and at game over.
 #include "achievements/achievements.h"
 #include "achievements/leaderboard_vavaz.h"
+#include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/pref_keys.h"
 #include "economy/double_power_timer.h"
 #include "economy/reward.h"
 #include "economy/shop_catalogue.h"
@@ -9,7 +10,6 @@
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
-#include "run/pref_keys.h"
 #include "scenes/layout.h"
 #include "scenes/panel_looks.h"
 #include "scenes/ui.h"

@@ -1,8 +1,8 @@
 // The "Game" scene: the ball, the camera, the endless road and the panels of one run.
-#include "run/balance_text.h"
+#include "common/balance_text.h"
+#include "common/game_names.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"

@@ -1,5 +1,5 @@
 // The "Main Menu" scene: where the player starts a run.
-#include "run/game_names.h"
+#include "common/game_names.h"
 #include "run/mechanics.h"
 #include "scenes/achievement_panels.h"
 #include "scenes/economy_panels.h"

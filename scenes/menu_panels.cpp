@@ -1,7 +1,7 @@
 #include "scenes/menu_panels.h"
 
+#include "common/game_names.h"
 #include "menus/music_controller.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "scenes/layout.h"
 #include "scenes/services_panels.h"

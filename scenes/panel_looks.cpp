@@ -1,6 +1,6 @@
 #include "scenes/panel_looks.h"
 
-#include "run/pref_keys.h"
+#include "common/pref_keys.h"
 #include "scenes/ui.h"
 
 namespace tw::scenes {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/pref_keys.h"
 #include "platform/engine/lighting.h"
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
-#include "run/pref_keys.h"
 #include "scenes/ui.h"
 #include "scenes/ui_palette.h"
 

@@ -1,6 +1,6 @@
 #include "scenes/tile_templates.h"
 
-#include "run/game_names.h"
+#include "common/game_names.h"
 #include "run/power_ups.h"
 #include "run/track.h"
 

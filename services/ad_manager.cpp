@@ -1,10 +1,10 @@
 #include "services/ad_manager.h"
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/continue_offer.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/pref_keys.h"
 #include "menus/links.h"
 #include "platform/engine/no_follow.h"
-#include "run/pref_keys.h"
 #include "services/analytics_events.h"
 
 namespace tw {

@@ -19,9 +19,9 @@
 #include "app/script_parser.h"
 #include "app/script_runner.h"
 #include "app/session.h"
+#include "common/game_names.h"
 #include "platform/engine/widgets.h"
 #include "platform/web/browser.h"
-#include "run/game_names.h"
 
 // platform/web/sdl_helpers.js: calling it links in what SDL's JavaScript needs.
 extern "C" void tw_keep_sdl_helpers();

@@ -9,8 +9,8 @@
 
 #include "achievements/gpgs_ids.h"
 #include "achievements/leaderboard_vavaz.h"
+#include "common/pref_keys.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 #include "tests/achievements/games_test_support.h"
 #include "tests/run/run_test_support.h"
 

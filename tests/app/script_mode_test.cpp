@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/pref_keys.h"
 #include "platform/engine/data_dir.h"
 #include "platform/engine/reflect.h"
-#include "run/pref_keys.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 

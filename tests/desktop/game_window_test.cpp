@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "common/pref_keys.h"
 #include "content/tile_layout.h"
 #include "economy/upgrade.h"
 #include "platform/engine/sqlite_prefs.h"
-#include "run/pref_keys.h"
 #include "scenes/economy_panels.h"
 #include "scenes/ui_palette.h"
 

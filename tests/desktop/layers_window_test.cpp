@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/canvas.h"
 #include "platform/desktop/window.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
-#include "run/game_names.h"
 #include "scenes/scenes.h"
 #include "tests/desktop/window_fixture.h"
 

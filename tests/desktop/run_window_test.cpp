@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_layout.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/window.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 #include "scenes/scenes.h"
 #include "tests/desktop/window_fixture.h"
 

@@ -2,8 +2,8 @@
 // owned items, and applying the stored selections to the ball, the road and the sky.
 #include <gtest/gtest.h>
 
+#include "common/pref_keys.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 #include "run/track.h"
 #include "scenes/economy_panels.h"
 #include "tests/economy/economy_test_support.h"

@@ -2,12 +2,12 @@
 // counted time rounded with halves to even; and the upgrade panel at its maxima.
 #include <gtest/gtest.h>
 
+#include "common/pref_keys.h"
 #include "economy/double_power_timer.h"
 #include "economy/reward.h"
 #include "economy/upgrade.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
-#include "run/pref_keys.h"
 #include "run/track.h"
 #include "tests/economy/economy_test_support.h"
 

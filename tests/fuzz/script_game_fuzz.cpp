@@ -21,8 +21,8 @@
 #include "app/game_app.h"
 #include "app/script_commands.h"
 #include "app/script_parser.h"
+#include "common/pref_keys.h"
 #include "platform/engine/reflect.h"
-#include "run/pref_keys.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 

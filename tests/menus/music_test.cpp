@@ -1,10 +1,10 @@
 // The music controller across scenes, the volume slider and the sound switch.
 #include <gtest/gtest.h>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "menus/music_controller.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include "common/pref_keys.h"
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
-#include "run/pref_keys.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {

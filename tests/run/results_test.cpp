@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "common/pref_keys.h"
 #include "run/mechanics.h"
-#include "run/pref_keys.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/engine/memory_prefs.h"
-#include "run/game_names.h"
 #include "run/track.h"
 #include "scenes/palette.h"
 #include "scenes/tile_templates.h"

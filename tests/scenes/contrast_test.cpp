@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
@@ -16,7 +17,6 @@
 #include "platform/sdk/local_ads.h"
 #include "platform/sdk/local_review.h"
 #include "platform/services.h"
-#include "run/game_names.h"
 #include "scenes/panel_looks.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_palette.h"

@@ -2,12 +2,12 @@
 // together.
 #include <gtest/gtest.h>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_loader.h"
 #include "economy/upgrade.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
 

@@ -6,14 +6,14 @@
 
 #include <string>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_loader.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
-#include "run/game_names.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
-#include "run/pref_keys.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_loader.h"
 #include "menus/links.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_loader.h"
 #include "platform/engine/contrast.h"
 #include "platform/engine/lighting.h"
-#include "run/game_names.h"
-#include "run/pref_keys.h"
 #include "run/track.h"
 #include "scenes/economy_panels.h"
 #include "scenes/scenes.h"

@@ -1,6 +1,6 @@
 // A label's number is formatted again only when the number changes, and the label is written only
 // when it shows something else: a frame that changes nothing formats nothing.
-#include "run/number_text.h"
+#include "common/number_text.h"
 
 #include <gtest/gtest.h>
 

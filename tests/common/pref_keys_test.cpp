@@ -1,6 +1,6 @@
 // The store keys are the saved progress of every player: a key renamed in the code would silently
 // lose what players have. Each key is named here by its literal, not by the code's constant.
-#include "run/pref_keys.h"
+#include "common/pref_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/pref_keys.h"
+#include "common/pref_keys.h"
 
 #include <initializer_list>
 

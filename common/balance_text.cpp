@@ -1,6 +1,6 @@
-#include "run/balance_text.h"
+#include "common/balance_text.h"
 
-#include "run/pref_keys.h"
+#include "common/pref_keys.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 // A text that shows the current diamond balance ("money") every frame while it is on screen.
 // The results panel's BALANCE carries one: the ball's contacts refresh that text during a run,
 // but the ball is gone once the panel is up, and a reward collected there must still show.
+#include "common/number_text.h"
 #include "platform/engine.h"
-#include "run/number_text.h"
 
 namespace tw {
 
