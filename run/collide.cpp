@@ -60,7 +60,10 @@ void collide::OnCollisionEnter(GameObject& other) {
   Play(pop, 1.0f);
   Vibrate();
   SetBallMeshShown(false);
-  if (auto* movement = gameObject->GetComponent<PlayerMovement>()) movement->enabled = false;
+  if (auto* movement = gameObject->GetComponent<PlayerMovement>()) {
+    movement->enabled = false;
+    movement->HoldSteering(true);
+  }
   if (Blast && ball) {
     Blast->SetPosition(ball->position() + Vec3{0, 0.5f, 0});
     if (auto* effect = Blast->GetComponent<ParticleEffect>()) effect->Play();

@@ -29,7 +29,10 @@ void Respawn::RespawnAds() {
   if (!player) return;
   player->SetActive(true);
   auto* movement = player->GetComponent<PlayerMovement>();
-  if (movement) movement->enabled = true;
+  if (movement) {
+    movement->enabled = true;
+    movement->HoldSteering(false);
+  }
   if (auto* controller = engine().FindObjectOfType<mechanics>()) controller->nomoneyClose();
   if (auto* ballCollide = player->GetComponent<collide>()) ballCollide->ReviveStable();
   if (movement) movement->Respawn();

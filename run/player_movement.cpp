@@ -67,6 +67,10 @@ void SteerTo(GameObject* ball, const Slider* move) {
 
 void PlayerMovement::ctrl() { SteerTo(ball, move); }
 
+void PlayerMovement::HoldSteering(bool held) {
+  if (move) move->interactable = !held;
+}
+
 void PlayerMovement::BoostOn() {
   if (player) player->useGravity = false;
   isBoosted = true;

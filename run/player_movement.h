@@ -25,6 +25,9 @@ class PlayerMovement : public ComponentBase<PlayerMovement> {
   void FixedUpdate() override;
 
   void ctrl();
+  // While the ball lies crashed the finger cannot move the slider, so a continued ball comes
+  // back where it crashed and the slider still shows where the ball is.
+  void HoldSteering(bool held);
   void BoostOn();
   void BoostOff();
   void Respawn();

@@ -128,7 +128,7 @@ void UiPainter::PaintSlider(const Slider& slider, const CanvasMapping& canvas,
   float alpha = slider.interactable ? 1.0f : 0.5f;
   float midY = (r.y0 + r.y1) / 2, half = r.height() * 0.18f;
   float knobX = r.x0 + r.width() * fraction;
-  if (!slider.interactable) {
+  if (!slider.interactable && !slider.steeringControl) {
     // A progress bar: the whole height, a dark track and the filled part, no knob.
     float radius = r.height() / 2;
     list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, ToImColor({0.04f, 0.05f, 0.10f, 0.85f}), radius);

@@ -5,6 +5,7 @@
 namespace tw {
 
 void Slider::SetValueFromInput(float v) {
+  if (!interactable) return;  // nothing about it can be dragged
   float clamped = std::clamp(v, minValue, maxValue);
   if (clamped == value) return;
   value = clamped;

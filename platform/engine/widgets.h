@@ -78,7 +78,8 @@ class Button : public WidgetBase<Button> {
 };
 
 // A slider the player can move has a knob; one that is not interactable is drawn as a progress
-// bar, since nothing about it can be dragged.
+// bar, since nothing about it can be dragged, except the steering slider, which is only dimmed
+// while the ball cannot be steered.
 class Slider : public WidgetBase<Slider> {
  public:
   float minValue = 0, maxValue = 1;
@@ -89,7 +90,8 @@ class Slider : public WidgetBase<Slider> {
   Color fillColor{0.95f, 0.75f, 0.2f, 1};
   std::function<void(float)> onValueChanged;  // the binding made in the scene
 
-  // Sets the value as the player's finger would: clamped to the range, binding called on change.
+  // Sets the value as the player's finger would: clamped to the range, binding called on change;
+  // a slider that is not interactable does not move.
   void SetValueFromInput(float v);
 };
 
