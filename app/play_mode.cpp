@@ -7,8 +7,6 @@
 
 #ifdef TW_HAVE_WINDOW
 #include "common/game_names.h"
-#include "platform/desktop/frame_gate.h"
-#include "platform/desktop/window.h"
 #endif
 
 namespace tw::app {
@@ -18,53 +16,7 @@ int RunPlay(const Options&) {
   std::cerr << "error: this build has no window (configure with TW_BUILD_WINDOW=ON)\n";
   return 2;
 }
-std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options&, std::string* error) {
-  *error = "this build has no window (configure with TW_BUILD_WINDOW=ON)";
-  return nullptr;
-}
 #else
-
-namespace {
-
-class DesktopFrontEnd : public WindowFrontEnd {
- public:
-  explicit DesktopFrontEnd(std::unique_ptr<desktop::Window> window) : window_(std::move(window)) {}
-  AudioOut& audio() override { return window_->audio(); }
-  Device& device() override { return window_->device(); }
-  void Attach(Engine& engine, sdk::AppLifecycle& lifecycle) override {
-    engine.SetDrawHook([this, &engine] { window_->Draw(engine); });
-    gate_.emplace(*window_, lifecycle);
-  }
-  bool Poll(Engine& engine) override { return window_->PollEvents(engine); }
-  void Frame(Engine& engine, float dt) override { gate_->Frame(engine, dt); }
-  void Pace(Engine& engine) override { window_->WaitForNextFrame(gate_->FrameRate(engine)); }
-  std::optional<std::string> Screenshot(const std::string& file) override {
-    std::string error;
-    if (!window_->SaveScreenshot(file, &error)) return "screenshot \"" + file + "\": " + error;
-    return std::nullopt;
-  }
-  std::vector<unsigned char> CaptureRGB(int* width, int* height) override {
-    return window_->CaptureRGB(width, height);
-  }
-  void DrawableSize(int* width, int* height) override {
-    *width = window_->pixelWidth();
-    *height = window_->pixelHeight();
-  }
-
- private:
-  std::unique_ptr<desktop::Window> window_;
-  std::optional<desktop::FrameGate> gate_;
-};
-
-}  // namespace
-
-std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error) {
-  desktop::WindowOptions windowOptions;
-  windowOptions.platform = options.platform;
-  auto window = desktop::Window::Open(windowOptions, error);
-  if (!window) return nullptr;
-  return std::make_unique<DesktopFrontEnd>(std::move(window));
-}
 
 int RunPlay(const Options& options) {
   return WithSession(options, SessionKind::Play, [](Session& s) {

@@ -9,6 +9,7 @@
 
 #include "app/game_app.h"
 #include "app/script_services.h"
+#include "app/window_front_end.h"
 #include "content/tile_layout.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -21,26 +22,6 @@ namespace tw::app {
 
 // The game's keys and their types, as the store on disk checks them.
 PrefCatalogue StoreCatalogue();
-
-// The window as the modes see it; absent in headless runs.
-class WindowFrontEnd {
- public:
-  virtual ~WindowFrontEnd() = default;
-  virtual AudioOut& audio() = 0;
-  virtual Device& device() = 0;
-  // Draws every frame from now on; `lifecycle` says when the app is in the background.
-  virtual void Attach(Engine& engine, sdk::AppLifecycle& lifecycle) = 0;
-  virtual bool Poll(Engine& engine) = 0;  // false once the player closed the window
-  // One frame of the game, or none while the app is in the background (see FrameGate).
-  virtual void Frame(Engine& engine, float dt) = 0;
-  virtual void Pace(Engine& engine) = 0;  // keeps the frame rate the game asks for
-  virtual std::optional<std::string> Screenshot(const std::string& file) = 0;
-  // The last drawn frame, 8-bit RGB, top row first; empty before the first frame.
-  virtual std::vector<unsigned char> CaptureRGB(int* width, int* height) = 0;
-  virtual void DrawableSize(int* width, int* height) = 0;
-};
-
-std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error);
 
 enum class SessionKind { Play, Script, Autoplay };
 

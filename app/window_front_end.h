@@ -1,0 +1,37 @@
+#pragma once
+// The window as the modes see it: the desktop's SDL2 window, or nothing in a build without one.
+// The session opens it before the store; the play mode and the script commands drive it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/engine/engine.h"
+#include "platform/sdk/app_lifecycle.h"
+
+namespace tw::app {
+
+// The window as the modes see it; absent in headless runs.
+class WindowFrontEnd {
+ public:
+  virtual ~WindowFrontEnd() = default;
+  virtual AudioOut& audio() = 0;
+  virtual Device& device() = 0;
+  // Draws every frame from now on; `lifecycle` says when the app is in the background.
+  virtual void Attach(Engine& engine, sdk::AppLifecycle& lifecycle) = 0;
+  virtual bool Poll(Engine& engine) = 0;  // false once the player closed the window
+  // One frame of the game, or none while the app is in the background (see FrameGate).
+  virtual void Frame(Engine& engine, float dt) = 0;
+  virtual void Pace(Engine& engine) = 0;  // keeps the frame rate the game asks for
+  virtual std::optional<std::string> Screenshot(const std::string& file) = 0;
+  // The last drawn frame, 8-bit RGB, top row first; empty before the first frame.
+  virtual std::vector<unsigned char> CaptureRGB(int* width, int* height) = 0;
+  virtual void DrawableSize(int* width, int* height) = 0;
+};
+
+std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error);
+
+}  // namespace tw::app
