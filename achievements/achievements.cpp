@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "achievements/leaderboard_vavaz.h"
+#include "common/analytics_events.h"
 #include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

@@ -1,10 +1,10 @@
 #include "economy/double_power_timer.h"
 
+#include "common/analytics_events.h"
 #include "common/pref_keys.h"
 #include "economy/countdown.h"
 #include "economy/upgrade.h"
 #include "run/track.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/analytics_events.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

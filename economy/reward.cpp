@@ -1,9 +1,9 @@
 #include "economy/reward.h"
 
+#include "common/analytics_events.h"
 #include "common/pref_keys.h"
 #include "economy/countdown.h"
 #include "platform/saturating.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

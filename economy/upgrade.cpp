@@ -2,13 +2,13 @@
 
 #include <array>
 
+#include "common/analytics_events.h"
 #include "common/pref_keys.h"
 #include "economy/double_power_timer.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
 #include "run/power_ups.h"
 #include "run/track.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

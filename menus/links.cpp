@@ -1,7 +1,7 @@
 #include "menus/links.h"
 
+#include "common/analytics_events.h"
 #include "platform/engine.h"
-#include "services/analytics_events.h"
 
 namespace tw::menus {
 

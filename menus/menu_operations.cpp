@@ -1,10 +1,10 @@
 // The menu buttons of both scenes: going home, the settings, options, more-games and promotion
 // panels, the outbound links and the sound switch. Operations of the run controller.
+#include "common/analytics_events.h"
 #include "common/game_names.h"
 #include "menus/links.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "services/iar.h"
 
-#include "services/analytics_events.h"
+#include "common/analytics_events.h"
 
 namespace tw {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/analytics_events.h"
 #include "common/pref_keys.h"
 #include "menus/links.h"
 #include "platform/engine/no_follow.h"
-#include "services/analytics_events.h"
 
 namespace tw {
 

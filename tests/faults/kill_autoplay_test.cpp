@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "common/analytics_events.h"
 #include "common/pref_keys.h"
 #include "platform/engine/sqlite_prefs.h"
 #include "platform/sdk/file_analytics.h"
-#include "services/analytics_events.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "services/analytics_events.h"
+#include "common/analytics_events.h"
 
 #include "platform/analytics.h"
 #include "platform/engine.h"
