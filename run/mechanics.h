@@ -1,6 +1,9 @@
 #pragma once
 // The run controller: starts the game's state, follows the ball with the camera, keeps the
-// running score and fills the results panel. One in each scene.
+// running score and fills the results panel. One in each scene. It also carries the shop window,
+// the doubling offer and the menu buttons, whose operations are its own: each part is a file of
+// its own here (mechanics.cpp, results_panel.cpp, ball_shop.cpp, world_shop.cpp,
+// doubling_offer.cpp, menu_operations.cpp).
 #include <vector>
 
 #include "common/number_text.h"
@@ -44,7 +47,7 @@ class mechanics : public ComponentBase<mechanics> {
   // ---- the doubling offer's share of the run ----
   int EarnedMoney = 0;
 
-  // ---- the shops: balls, roads, backgrounds (economy/ball_shop.cpp, economy/world_shop.cpp) ----
+  // ---- the shops: balls, roads, backgrounds (run/ball_shop.cpp, run/world_shop.cpp) ----
   GameObject* shoppanel = nullptr;      // the shop window
   GameObject* shoppanelball = nullptr;  // its three pages: balls, roads, backgrounds
   GameObject* shopt = nullptr;
@@ -85,7 +88,7 @@ class mechanics : public ComponentBase<mechanics> {
   void Checkerroad();
   void ChangeBG();
 
-  // ---- the doubling offer and the 100-diamond reward (economy/doubling_offer.cpp) ----
+  // ---- the doubling offer and the 100-diamond reward (run/doubling_offer.cpp) ----
   GameObject* DoubleMoneyPanel = nullptr;  // the offer's panel; the ad manager's doubleD
   Text* doubleMoneyvalue = nullptr;        // the offer's message
   Button* DoubleIt = nullptr;              // the results panel's button that opens the offer
@@ -95,7 +98,7 @@ class mechanics : public ComponentBase<mechanics> {
   void Add100();
   void Reward();
 
-  // ---- menus, panels, links and the sound switch (menus/menu_operations.cpp) ----
+  // ---- menus, panels, links and the sound switch (run/menu_operations.cpp) ----
   GameObject* panelopt = nullptr;  // the options panel of a run
   GameObject* settings = nullptr;
   GameObject* MoreGamesPanel = nullptr;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "economy/purchase.h"
 #include "platform/engine.h"
+#include "run/purchase.h"
 #include "scenes/ui_palette.h"
 
 namespace tw::scenes {

@@ -1,6 +1,6 @@
 #include "scenes/services_panels.h"
 
-#include "economy/doubling_offer.h"
+#include "run/doubling_offer.h"
 #include "run/mechanics.h"
 #include "scenes/layout.h"
 #include "scenes/ui.h"

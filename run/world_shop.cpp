@@ -2,8 +2,8 @@
 // 4), on two more pages of the run controller's shop window.
 #include "common/game_names.h"
 #include "common/pref_keys.h"
-#include "economy/shop_catalogue.h"
 #include "run/mechanics.h"
+#include "run/shop_catalogue.h"
 #include "run/track.h"
 
 namespace tw {

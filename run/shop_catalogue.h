@@ -4,8 +4,8 @@
 // held by the run controller in the fields named here.
 #include <array>
 
-#include "economy/purchase.h"
 #include "run/mechanics.h"
+#include "run/purchase.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "economy/doubling_offer.h"
+#include "run/doubling_offer.h"
 
 #include "common/pref_keys.h"
 #include "platform/saturating.h"

@@ -1,9 +1,9 @@
 // The ball shop: nine looks for the ball and its trail, chosen by "mat" (1 to 9). The run
 // controller carries the shop window, so these are its operations.
 #include "common/pref_keys.h"
-#include "economy/shop_catalogue.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
+#include "run/shop_catalogue.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "economy/purchase.h"
+#include "run/purchase.h"
 
 #include "common/pref_keys.h"
 #include "platform/saturating.h"
