@@ -1,0 +1,329 @@
+#include "server/games_api.h"
+
+#include <nlohmann/json.hpp>
+
+#include "achievements/gpgs_ids.h"
+#include "server/api_error.h"
+#include "server/credentials.h"
+#include "server/json_body.h"
+#include "server/server_log.h"
+
+namespace tw::server {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using nlohmann::json;
+
+constexpr int kDefaultTopCount = 10;
+constexpr int kDefaultAroundSpan = 2;
+constexpr int kRateWindowSeconds = 60;
+
+// The game's own list: what is registered with the service for Tarnwick.
+const char* const kAchievementIds[] = {
+    GPGSIds::achievement_score_50,         GPGSIds::achievement_play_20_games,
+    GPGSIds::achievement_score_100,        GPGSIds::achievement_collect_200_gems,
+    GPGSIds::achievement_score_500,        GPGSIds::achievement_play_50_games,
+    GPGSIds::achievement_own_5_balls,      GPGSIds::achievement_score_1000,
+    GPGSIds::achievement_play_100_games,   GPGSIds::achievement_own_all_balls,
+    GPGSIds::achievement_score_exactly_50,
+};
+
+bool IsAchievementId(const std::string& id) {
+  for (const char* known : kAchievementIds)
+    if (id == known) return true;
+  return false;
+}
+
+void ReplyJson(Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void ReplyError(Response& res, int status, const std::string& code, const std::string& message) {
+  ReplyJson(res, status, {{"error", code}, {"message", message}});
+}
+
+json EntryJson(const RankedEntry& entry) {
+  return {{"rank", entry.rank},
+          {"player_id", entry.player},
+          {"name", entry.name},
+          {"score", entry.score}};
+}
+
+json EntriesJson(const std::vector<RankedEntry>& entries) {
+  json list = json::array();
+  for (const RankedEntry& entry : entries) list.push_back(EntryJson(entry));
+  return list;
+}
+
+// A whole number from the query string within [low, high], or `fallback` when not given.
+int QueryNumber(const httplib::Request& req, const char* name, int fallback, int low, int high) {
+  if (!req.has_param(name)) return fallback;
+  std::string text = req.get_param_value(name);
+  bool digits = !text.empty() && text.size() <= 6 &&
+                text.find_first_not_of("0123456789") == std::string::npos;
+  int value = digits ? std::stoi(text) : -1;
+  if (!digits || value < low || value > high)
+    throw ApiError(400, "bad_request",
+                   std::string("the parameter \"") + name + "\" is not a whole number from " +
+                       std::to_string(low) + " to " + std::to_string(high));
+  return value;
+}
+
+bool IsBase64(const std::string& text) {
+  if (text.size() % 4 != 0) return false;
+  size_t padding = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '/';
+    if (c == '=' && i + 2 >= text.size()) {
+      ++padding;
+      continue;
+    }
+    if (!letter || padding > 0) return false;
+  }
+  return true;
+}
+
+// Runs a route; what it throws becomes the matching JSON error reply.
+template <class Handler>
+httplib::Server::Handler Guarded(Handler handler) {
+  return [handler](const httplib::Request& req, httplib::Response& res) {
+    try {
+      handler(req, res);
+    } catch (const ApiError& e) {
+      ReplyError(res, e.status(), e.code(), e.what());
+    } catch (const StoreError& e) {
+      ReplyError(res, 503, "store_unavailable", std::string("the store failed: ") + e.what());
+    } catch (const std::exception& e) {
+      ReplyError(res, 500, "internal", e.what());
+    }
+  };
+}
+
+// The sentence of a JSON error reply, for the log.
+std::string ErrorMessage(const httplib::Response& res) {
+  json body = json::parse(res.body, nullptr, false);
+  if (body.is_object() && body.contains("message") && body["message"].is_string())
+    return body["message"].get<std::string>();
+  return res.body;
+}
+
+const char* StatusCode(int status) {
+  switch (status) {
+    case 404:
+      return "not_found";
+    case 405:
+      return "method_not_allowed";
+    case 413:
+      return "too_large";
+    case 414:
+      return "too_large";
+    default:
+      return "bad_request";
+  }
+}
+
+}  // namespace
+
+void GamesApi::Mount(httplib::Server& http) {
+  auto route = [this](void (GamesApi::*handler)(const Request&, Response&)) {
+    return Guarded(
+        [this, handler](const Request& req, Response& res) { (this->*handler)(req, res); });
+  };
+  http.set_payload_max_length(limits_.maxBodyBytes);
+  http.Get("/v1/health", route(&GamesApi::Health));
+  http.Post("/v1/sign-in", route(&GamesApi::SignIn));
+  http.Get("/v1/me", route(&GamesApi::Me));
+  http.Post("/v1/me/name", route(&GamesApi::Rename));
+  http.Post("/v1/scores", route(&GamesApi::ReportScore));
+  http.Post("/v1/achievements", route(&GamesApi::ReportAchievement));
+  http.Get("/v1/achievements", route(&GamesApi::ListAchievements));
+  http.Get(R"(/v1/leaderboards/([^/]+))", route(&GamesApi::Top));
+  http.Get(R"(/v1/leaderboards/([^/]+)/around/([^/]+))", route(&GamesApi::Around));
+
+  // Every request but the health check counts against its address first.
+  http.set_pre_routing_handler([this](const Request& req, Response& res) {
+    if (req.path == "/v1/health" || !req.path.starts_with("/v1/"))
+      return httplib::Server::HandlerResponse::Unhandled;
+    Guarded([this](const Request& r, Response&) {
+      LimitRate("address:" + r.remote_addr, limits_.requestsPerAddressPerMinute, "address");
+    })(req, res);
+    return res.status >= 400 ? httplib::Server::HandlerResponse::Handled
+                             : httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Refusals the HTTP library makes itself (no such route, a body over the limit) get the same
+  // JSON form as ours.
+  http.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    std::string message = res.status == 404   ? "there is no such request"
+                          : res.status == 413 ? "the request is too large"
+                                              : "the request cannot be read";
+    ReplyError(res, res.status, StatusCode(res.status), message);
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  // Each refusal is written once, here, after its reply.
+  http.set_logger([](const Request& req, const Response& res) {
+    if (res.status < 400) return;
+    LogLine("refused " + std::to_string(res.status) + " " + EscapeForLog(req.method) + " " +
+            EscapeForLog(req.path) + " from " + EscapeForLog(req.remote_addr) + ": " +
+            EscapeForLog(ErrorMessage(res)));
+  });
+}
+
+void GamesApi::LimitRate(const std::string& key, int perMinute, const char* who) {
+  if (perMinute <= 0) return;
+  if (store_.CountRequest(key, kRateWindowSeconds) > perMinute)
+    throw ApiError(429, "rate_limited",
+                   std::string("too many requests from this ") + who + "; wait a minute");
+}
+
+PlayerRecord GamesApi::Authenticate(const Request& req) {
+  const std::string header = req.get_header_value("Authorization");
+  constexpr std::string_view kBearer = "Bearer ";
+  if (!header.starts_with(kBearer))
+    throw ApiError(401, "unauthorized", "the request carries no session token");
+  auto token = ParseSessionToken(std::string_view(header).substr(kBearer.size()));
+  if (!token) throw ApiError(401, "unauthorized", "the session token is malformed");
+  auto player = store_.FindPlayer(token->playerId);
+  if (!player || !SameHash(player->tokenHash, Sha256Hex(token->secret)))
+    throw ApiError(401, "unauthorized", "the session token is not valid; sign in again");
+  LimitRate("player:" + player->id, limits_.requestsPerPlayerPerMinute, "player");
+  return *player;
+}
+
+std::string GamesApi::Board(const Request& req) const {
+  std::string board = req.matches[1];
+  if (board != GPGSIds::leaderboard_tarnwick__high_score)
+    throw ApiError(404, "unknown_leaderboard", "there is no leaderboard \"" + board + "\"");
+  return board;
+}
+
+void GamesApi::Health(const Request&, Response& res) {
+  store_.Ping();
+  ReplyJson(res, 200, {{"status", "ok"}, {"store", store_.Kind()}});
+}
+
+void GamesApi::SignIn(const Request& req, Response& res) {
+  json body = ParseBody(req.body, {"device_secret"});
+  std::string secret = RequiredString(body, "device_secret");
+  if (!IsDeviceSecret(secret))
+    throw ApiError(400, "bad_request",
+                   "the device secret is not 32 to 128 letters, digits, '-' or '_'");
+  std::string secretHash = Sha256Hex(secret);
+  auto id = store_.PlayerForSecret(secretHash);
+  bool created = false;
+  SessionToken token = NewSessionToken(id.value_or(NewPlayerId()));
+  if (!id) {
+    PlayerRecord player{token.playerId, GeneratedName(), Sha256Hex(token.secret)};
+    created = store_.AddPlayer(player, secretHash);
+    if (!created) {  // the same secret signed in a moment ago: that player it is
+      id = store_.PlayerForSecret(secretHash);
+      if (!id) throw StoreError("a player's secret was taken and is gone");
+      token = NewSessionToken(*id);
+    }
+  }
+  if (!created) store_.SetToken(token.playerId, Sha256Hex(token.secret));
+  auto player = store_.FindPlayer(token.playerId);
+  if (!player) throw StoreError("a player who just signed in is gone");
+  ReplyJson(res, 200,
+            {{"player_id", player->id},
+             {"token", token.Text()},
+             {"name", player->name},
+             {"created", created}});
+}
+
+void GamesApi::Me(const Request& req, Response& res) {
+  PlayerRecord player = Authenticate(req);
+  ReplyJson(res, 200, {{"player_id", player.id}, {"name", player.name}});
+}
+
+void GamesApi::Rename(const Request& req, Response& res) {
+  PlayerRecord player = Authenticate(req);
+  json body = ParseBody(req.body, {"name"});
+  std::string name = RequiredString(body, "name");
+  if (std::string problem = NameProblem(name); !problem.empty())
+    throw ApiError(400, "bad_name", problem);
+  store_.SetName(player.id, name);
+  ReplyJson(res, 200, {{"player_id", player.id}, {"name", name}});
+}
+
+ScoreOutcome GamesApi::StoreScore(const ScoreReport& report, const std::string& recording) {
+  // Every score is listed as it comes for now; a check of the recording decides here later.
+  (void)recording;
+  return store_.SubmitScore(report);
+}
+
+void GamesApi::ReportScore(const Request& req, Response& res) {
+  PlayerRecord player = Authenticate(req);
+  json body = ParseBody(req.body, {"leaderboard", "score", "recording"});
+  std::string board = RequiredString(body, "leaderboard");
+  if (board != GPGSIds::leaderboard_tarnwick__high_score)
+    throw ApiError(404, "unknown_leaderboard", "there is no leaderboard \"" + board + "\"");
+  std::int32_t score = RequiredInt32(body, "score");
+  std::string recording = OptionalString(body, "recording").value_or("");
+  if (recording.size() > limits_.maxRecordingChars)
+    throw ApiError(413, "too_large",
+                   "the recording is longer than " + std::to_string(limits_.maxRecordingChars) +
+                       " characters");
+  if (!IsBase64(recording)) throw ApiError(400, "bad_request", "the recording is not base64");
+  ScoreReport report{board, player.id, score, ScoreState::Listed};
+  ScoreOutcome outcome = StoreScore(report, recording);
+  ReplyJson(res, 200,
+            {{"leaderboard", board},
+             {"best", outcome.best},
+             {"improved", outcome.improved},
+             {"state", ScoreStateName(report.state)}});
+}
+
+void GamesApi::ReportAchievement(const Request& req, Response& res) {
+  PlayerRecord player = Authenticate(req);
+  json body = ParseBody(req.body, {"achievement", "percent"});
+  std::string id = RequiredString(body, "achievement");
+  if (!IsAchievementId(id))
+    throw ApiError(404, "unknown_achievement", "there is no achievement \"" + id + "\"");
+  double percent = RequiredNumber(body, "percent");
+  if (percent < 0 || percent > 100)
+    throw ApiError(400, "bad_request", "the field \"percent\" is not from 0 to 100");
+  double stored = store_.ReportProgress(player.id, id, percent);
+  ReplyJson(res, 200, {{"achievement", id}, {"percent", stored}});
+}
+
+void GamesApi::ListAchievements(const Request& req, Response& res) {
+  PlayerRecord player = Authenticate(req);
+  auto progress = store_.Achievements(player.id);
+  json list = json::array();
+  for (const char* id : kAchievementIds) {
+    auto it = progress.find(id);
+    list.push_back({{"achievement", id}, {"percent", it == progress.end() ? 0.0 : it->second}});
+  }
+  ReplyJson(res, 200, {{"player_id", player.id}, {"achievements", list}});
+}
+
+void GamesApi::Top(const Request& req, Response& res) {
+  std::string board = Board(req);
+  int count = QueryNumber(req, "count", kDefaultTopCount, 1, limits_.maxTopCount);
+  ReplyJson(res, 200,
+            {{"leaderboard", board},
+             {"players", store_.PlayerCount(board)},
+             {"entries", EntriesJson(store_.Top(board, count))}});
+}
+
+void GamesApi::Around(const Request& req, Response& res) {
+  std::string board = Board(req);
+  std::string playerId = req.matches[2];
+  if (!IsPlayerId(playerId))
+    throw ApiError(400, "bad_request", "\"" + playerId + "\" is not a player id");
+  int span = QueryNumber(req, "span", kDefaultAroundSpan, 0, limits_.maxAroundSpan);
+  auto entries = store_.Around(board, playerId, span);
+  json reply = {{"leaderboard", board}, {"player_id", playerId}, {"entries", EntriesJson(entries)}};
+  reply["rank"] = nullptr;
+  for (const RankedEntry& entry : entries)
+    if (entry.player == playerId) reply["rank"] = entry.rank;
+  ReplyJson(res, 200, reply);
+}
+
+}  // namespace tw::server

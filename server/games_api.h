@@ -1,0 +1,58 @@
+#pragma once
+// The games service's HTTP interface (server/README.md lists every request): routes, the
+// checks every request passes, and the refusal log. It holds no state of its own: everything a
+// request needs is in the request or in the store.
+#include <httplib.h>
+
+#include <cstddef>
+#include <string>
+
+#include "server/storage/games_store.h"
+
+namespace tw::server {
+
+struct ApiLimits {
+  size_t maxBodyBytes = 256 * 1024;
+  // A score's recording, as base64 text.
+  size_t maxRecordingChars = 128 * 1024;
+  // Requests in a minute; 0 turns a limit off.
+  int requestsPerPlayerPerMinute = 120;
+  int requestsPerAddressPerMinute = 1200;
+  int maxTopCount = 100;
+  int maxAroundSpan = 25;
+};
+
+class GamesApi {
+ public:
+  GamesApi(GamesStore& store, ApiLimits limits) : store_(store), limits_(limits) {}
+
+  // Puts the routes, the JSON error replies and the refusal log on `http`.
+  void Mount(httplib::Server& http);
+
+  // The one way a score reaches the store; a proof of the run goes in front of it.
+  ScoreOutcome StoreScore(const ScoreReport& report, const std::string& recording);
+
+ private:
+  using Request = httplib::Request;
+  using Response = httplib::Response;
+
+  void Health(const Request& req, Response& res);
+  void SignIn(const Request& req, Response& res);
+  void Me(const Request& req, Response& res);
+  void Rename(const Request& req, Response& res);
+  void ReportScore(const Request& req, Response& res);
+  void ReportAchievement(const Request& req, Response& res);
+  void ListAchievements(const Request& req, Response& res);
+  void Top(const Request& req, Response& res);
+  void Around(const Request& req, Response& res);
+
+  // The signed-in player of a request, or an ApiError (401, or 429 past the player's limit).
+  PlayerRecord Authenticate(const Request& req);
+  void LimitRate(const std::string& key, int perMinute, const char* who);
+  std::string Board(const Request& req) const;
+
+  GamesStore& store_;
+  ApiLimits limits_;
+};
+
+}  // namespace tw::server

@@ -1,0 +1,326 @@
+#include "server/storage/redis_store.h"
+
+#include <hiredis/hiredis.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace tw::server {
+
+namespace {
+
+constexpr timeval kConnectTimeout{2, 0};
+constexpr timeval kCommandTimeout{5, 0};
+
+std::string BoardKey(const std::string& board) { return "tw:board:" + board; }
+std::string SecretKey(const std::string& secretHash) { return "tw:secret:" + secretHash; }
+std::string PlayerKey(const std::string& id) { return "tw:{" + id + "}:player"; }
+std::string AchievementsKey(const std::string& id) { return "tw:{" + id + "}:achievements"; }
+std::string CheckingKey(const std::string& id) { return "tw:{" + id + "}:checking"; }
+std::string RateKey(const std::string& key, long long window) {
+  return "tw:rate:" + key + ":" + std::to_string(window);
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+std::string Number(int value) { return std::to_string(value); }
+std::string Real(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// Keeps the higher of the stored progress and the reported one, in one step.
+constexpr char kRaiseProgress[] = R"lua(
+local stored = tonumber(redis.call('HGET', KEYS[1], ARGV[1]) or '-1')
+if tonumber(ARGV[2]) > stored then
+  redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
+  return ARGV[2]
+end
+return tostring(stored))lua";
+
+}  // namespace
+
+// A reply copied out of hiredis's, so that it outlives the connection's buffer.
+struct RedisStore::Reply {
+  int type = REDIS_REPLY_NIL;
+  long long integer = 0;
+  std::string text;
+  std::vector<Reply> elements;
+
+  static Reply From(const redisReply* r) {
+    Reply reply;
+    reply.type = r->type;
+    reply.integer = r->integer;
+    if (r->str) reply.text.assign(r->str, r->len);
+    for (size_t i = 0; i < r->elements; ++i) reply.elements.push_back(From(r->element[i]));
+    return reply;
+  }
+  bool nil() const { return type == REDIS_REPLY_NIL; }
+  long long Integer() const {
+    if (type == REDIS_REPLY_INTEGER) return integer;
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+      throw StoreError("redis answered \"" + text + "\" where a whole number belongs");
+    return value;
+  }
+  double Real() const {
+    try {
+      return std::stod(text);
+    } catch (const std::exception&) {
+      throw StoreError("redis answered \"" + text + "\" where a number belongs");
+    }
+  }
+};
+
+// One connection to Redis; a pool hands them to the request threads.
+class RedisStore::Connection {
+ public:
+  explicit Connection(const std::string& address) {
+    if (address.starts_with("unix:")) {
+      context_ = redisConnectUnixWithTimeout(address.substr(5).c_str(), kConnectTimeout);
+    } else {
+      size_t colon = address.rfind(':');
+      if (colon == std::string::npos)
+        throw StoreError("the Redis address " + address + " is not unix:PATH or HOST:PORT");
+      int port = 0;
+      auto portText = address.substr(colon + 1);
+      auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+      if (ec != std::errc() || end != portText.data() + portText.size() || port <= 0 ||
+          port > 65535)
+        throw StoreError("the Redis address " + address + " has no valid port");
+      context_ = redisConnectWithTimeout(address.substr(0, colon).c_str(), port, kConnectTimeout);
+    }
+    if (!context_ || context_->err) {
+      std::string why = context_ ? context_->errstr : "out of memory";
+      redisFree(context_);
+      throw StoreError("cannot reach Redis at " + address + ": " + why);
+    }
+    redisSetTimeout(context_, kCommandTimeout);
+  }
+  ~Connection() { redisFree(context_); }
+
+  std::vector<Reply> Pipeline(const std::vector<Command>& commands) {
+    for (const Command& command : commands) {
+      std::vector<const char*> words;
+      std::vector<size_t> lengths;
+      for (const std::string& word : command) {
+        words.push_back(word.data());
+        lengths.push_back(word.size());
+      }
+      if (redisAppendCommandArgv(context_, static_cast<int>(words.size()), words.data(),
+                                 lengths.data()) != REDIS_OK)
+        Broken();
+    }
+    std::vector<Reply> replies;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      void* raw = nullptr;
+      if (redisGetReply(context_, &raw) != REDIS_OK || !raw) Broken();
+      auto* reply = static_cast<redisReply*>(raw);
+      replies.push_back(Reply::From(reply));
+      freeReplyObject(reply);
+    }
+    for (const Reply& reply : replies)
+      if (reply.type == REDIS_REPLY_ERROR) throw StoreError("redis: " + reply.text);
+    return replies;
+  }
+  bool broken() const { return broken_; }
+
+ private:
+  [[noreturn]] void Broken() {
+    broken_ = true;
+    throw StoreError(std::string("redis: ") + (context_->err ? context_->errstr : "no reply"));
+  }
+
+  redisContext* context_ = nullptr;
+  bool broken_ = false;
+};
+
+RedisStore::RedisStore(std::string address) : address_(std::move(address)) {
+  Release(Acquire());  // reaches Redis now, so a wrong address fails at start
+}
+
+RedisStore::~RedisStore() = default;
+
+std::unique_ptr<RedisStore::Connection> RedisStore::Acquire() {
+  {
+    std::lock_guard lock(poolMutex_);
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      return connection;
+    }
+  }
+  return std::make_unique<Connection>(address_);
+}
+
+void RedisStore::Release(std::unique_ptr<Connection> connection) {
+  if (connection->broken()) return;  // a connection that failed may hold half a reply
+  std::lock_guard lock(poolMutex_);
+  idle_.push_back(std::move(connection));
+}
+
+std::vector<RedisStore::Reply> RedisStore::Pipeline(const std::vector<Command>& commands) {
+  auto connection = Acquire();
+  try {
+    auto replies = connection->Pipeline(commands);
+    Release(std::move(connection));
+    return replies;
+  } catch (...) {
+    Release(std::move(connection));
+    throw;
+  }
+}
+
+RedisStore::Reply RedisStore::Run(const Command& command) { return Pipeline({command}).front(); }
+
+void RedisStore::Ping() { Run({"PING"}); }
+
+bool RedisStore::SyncsEveryWrite() {
+  auto replies = Pipeline({{"CONFIG", "GET", "appendonly"}, {"CONFIG", "GET", "appendfsync"}});
+  auto value = [](const Reply& r) { return r.elements.size() == 2 ? r.elements[1].text : ""; };
+  return value(replies[0]) == "yes" && value(replies[1]) == "always";
+}
+
+std::optional<std::string> RedisStore::PlayerForSecret(const std::string& secretHash) {
+  Reply reply = Run({"GET", SecretKey(secretHash)});
+  if (reply.nil()) return std::nullopt;
+  return reply.text;
+}
+
+bool RedisStore::AddPlayer(const PlayerRecord& player, const std::string& secretHash) {
+  // The player first, then the secret that leads to it: a server killed in between leaves a
+  // player no one can reach, never a secret that leads nowhere.
+  Run({"HSET", PlayerKey(player.id), "name", player.name, "token", player.tokenHash});
+  if (!Run({"SET", SecretKey(secretHash), player.id, "NX"}).nil()) return true;
+  Run({"DEL", PlayerKey(player.id)});
+  return false;
+}
+
+std::optional<PlayerRecord> RedisStore::FindPlayer(const std::string& playerId) {
+  Reply reply = Run({"HMGET", PlayerKey(playerId), "name", "token"});
+  if (reply.elements.size() != 2 || reply.elements[0].nil() || reply.elements[1].nil())
+    return std::nullopt;
+  return PlayerRecord{playerId, reply.elements[0].text, reply.elements[1].text};
+}
+
+void RedisStore::SetToken(const std::string& playerId, const std::string& tokenHash) {
+  Run({"HSET", PlayerKey(playerId), "token", tokenHash});
+}
+
+void RedisStore::SetName(const std::string& playerId, const std::string& name) {
+  Run({"HSET", PlayerKey(playerId), "name", name});
+}
+
+ScoreOutcome RedisStore::SubmitScore(const ScoreReport& report) {
+  std::string board = BoardKey(report.board);
+  Command write =
+      report.state == ScoreState::Listed
+          ? Command{"ZADD", board, "GT", "CH", Number(report.score), report.player}
+          : Command{"HSET", CheckingKey(report.player), report.board, Number(report.score)};
+  auto replies = Pipeline({write, {"ZSCORE", board, report.player}});
+  ScoreOutcome outcome;
+  outcome.improved = report.state == ScoreState::Listed && replies[0].Integer() > 0;
+  outcome.best = replies[1].nil() ? 0 : static_cast<std::int32_t>(replies[1].Integer());
+  return outcome;
+}
+
+std::vector<RankedEntry> RedisStore::WithNames(std::vector<RankedEntry> entries) {
+  if (entries.empty()) return entries;
+  std::vector<Command> lookups;
+  for (const RankedEntry& entry : entries)
+    lookups.push_back({"HGET", PlayerKey(entry.player), "name"});
+  auto names = Pipeline(lookups);
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].name = names[i].text;
+  return entries;
+}
+
+namespace {
+
+// ZREVRANGE ... WITHSCORES: member, score, member, score...
+template <class Reply>
+std::vector<RankedEntry> EntriesOf(const Reply& range) {
+  std::vector<RankedEntry> entries;
+  for (size_t i = 0; i + 1 < range.elements.size(); i += 2)
+    entries.push_back({0, range.elements[i].text, "",
+                       static_cast<std::int32_t>(range.elements[i + 1].Integer())});
+  return entries;
+}
+
+}  // namespace
+
+std::optional<RankedEntry> RedisStore::RankOf(const std::string& board,
+                                              const std::string& playerId) {
+  auto replies =
+      Pipeline({{"ZSCORE", BoardKey(board), playerId}, {"HGET", PlayerKey(playerId), "name"}});
+  if (replies[0].nil()) return std::nullopt;
+  RankedEntry entry{0, playerId, replies[1].text, static_cast<std::int32_t>(replies[0].Integer())};
+  entry.rank = Run({"ZCOUNT", BoardKey(board), "(" + Number(entry.score), "+inf"}).Integer() + 1;
+  return entry;
+}
+
+std::vector<RankedEntry> RedisStore::Top(const std::string& board, int count) {
+  auto entries =
+      EntriesOf(Run({"ZREVRANGE", BoardKey(board), "0", Number(count - 1), "WITHSCORES"}));
+  AssignRanks(entries, 0, 0);
+  return WithNames(std::move(entries));
+}
+
+std::vector<RankedEntry> RedisStore::Around(const std::string& board, const std::string& playerId,
+                                            int span) {
+  std::string key = BoardKey(board);
+  Reply position = Run({"ZREVRANK", key, playerId});
+  if (position.nil()) return {};
+  long long first = std::max(0LL, position.Integer() - span);
+  auto entries = EntriesOf(
+      Run({"ZREVRANGE", key, Number(first), Number(position.Integer() + span), "WITHSCORES"}));
+  if (entries.empty()) return {};  // the player left the board in between
+  long long above = Run({"ZCOUNT", key, "(" + Number(entries.front().score), "+inf"}).Integer();
+  AssignRanks(entries, first, above);
+  return WithNames(std::move(entries));
+}
+
+long long RedisStore::PlayerCount(const std::string& board) {
+  return Run({"ZCARD", BoardKey(board)}).Integer();
+}
+
+double RedisStore::ReportProgress(const std::string& playerId, const std::string& achievementId,
+                                  double percent) {
+  return Run({"EVAL", kRaiseProgress, "1", AchievementsKey(playerId), achievementId, Real(percent)})
+      .Real();
+}
+
+std::map<std::string, double> RedisStore::Achievements(const std::string& playerId) {
+  Reply all = Run({"HGETALL", AchievementsKey(playerId)});
+  std::map<std::string, double> progress;
+  for (size_t i = 0; i + 1 < all.elements.size(); i += 2)
+    progress[all.elements[i].text] = all.elements[i + 1].Real();
+  return progress;
+}
+
+long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
+  using namespace std::chrono;
+  long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  std::string counter = RateKey(key, now / windowSeconds);
+  auto replies = Pipeline({{"INCR", counter}, {"EXPIRE", counter, Number(windowSeconds * 2LL)}});
+  return replies[0].Integer();
+}
+
+void RedisStore::EraseEverything() { Run({"FLUSHDB"}); }
+
+void RedisStore::LoadScores(const std::string& board, const std::vector<ScoreReport>& scores) {
+  constexpr size_t kBatch = 1000;
+  for (size_t start = 0; start < scores.size(); start += kBatch) {
+    std::vector<Command> batch;
+    for (size_t i = start; i < std::min(scores.size(), start + kBatch); ++i) {
+      batch.push_back({"ZADD", BoardKey(board), Number(scores[i].score), scores[i].player});
+      batch.push_back({"HSET", PlayerKey(scores[i].player), "name", scores[i].player.substr(0, 16),
+                       "token", ""});
+    }
+    Pipeline(batch);
+  }
+}
+
+}  // namespace tw::server

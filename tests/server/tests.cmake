@@ -1,0 +1,21 @@
+# The games server: its requests on loopback over both stores. A Redis of the tests' own runs
+# on a unix socket in the build folder while they do.
+set(TW_TEST_REDIS_DIR ${CMAKE_CURRENT_BINARY_DIR}/test-redis)
+add_test(NAME server.redis_start
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/redis-games.sh start ${TW_TEST_REDIS_DIR})
+add_test(NAME server.redis_stop
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/redis-games.sh stop ${TW_TEST_REDIS_DIR})
+set_tests_properties(server.redis_start PROPERTIES FIXTURES_SETUP test_redis LABELS unit)
+set_tests_properties(server.redis_stop PROPERTIES FIXTURES_CLEANUP test_redis LABELS unit)
+
+file(GLOB SERVER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(tw_server_tests ${SERVER_TEST_SOURCES})
+target_link_libraries(tw_server_tests PRIVATE tw_server GTest::gtest GTest::gtest_main)
+target_compile_definitions(tw_server_tests PRIVATE
+  TW_SERVER_BINARY="$<TARGET_FILE:tarnwick-server>"
+  TW_REDIS_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/redis-games.sh")
+add_dependencies(tw_server_tests tarnwick-server)
+# Every test empties the one test Redis: they take turns.
+gtest_discover_tests(tw_server_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
+                     FIXTURES_REQUIRED test_redis RESOURCE_LOCK test_redis
+                     ENVIRONMENT TW_TEST_REDIS=${TW_TEST_REDIS_DIR}/redis.sock)
