@@ -5,25 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "content/tile_loader.h"
+#include "tests/content/hard_layouts.h"
+#include "tests/content/passability_reference.h"
 
 namespace tw::content {
 namespace {
 
+using testing::Block;
+using testing::EmptyLayout;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-Box Block(float left, float right, float z, float depth = 1.5f) {
-  return {{(left + right) / 2, 0.75f, z}, {right - left, 1.5f, depth}};
-}
-
-TileLayout EmptyLayout(const std::string& name) {
-  TileLayout layout;
-  layout.name = name;
-  layout.road = {{0, -0.5f, 30}, {10, 1, 60}};
-  return layout;
-}
 
 // The layout under test comes second, so that failures must name the right index.
 TileSet WithOpener(const TileLayout& layout) {
@@ -168,6 +162,152 @@ TEST(PassabilityTest, BoxAtTheTilesEdgeIsReported) {
   ASSERT_FALSE(failures.empty());
   EXPECT_THAT(failures[0].message, HasSubstr("layout 1 \"edge\""));
   EXPECT_THAT(failures[0].message, HasSubstr("tile's end"));
+}
+
+TEST(PassabilityTest, GateTooFastToSeeBlocksAllOfItsPath) {
+  // A period far below a frame: the gate is everywhere on its path at once. Half the road stays
+  // open; a path across all of it does not.
+  TileLayout half = EmptyLayout("fast gate");
+  Gate gate;
+  gate.box = Block(-5, -4, 30);
+  gate.toX = -1;
+  gate.period = 1e-30f;
+  half.gates.push_back(gate);
+  EXPECT_THAT(FailingSpeeds(CheckPassable(WithOpener(half))), IsEmpty());
+
+  TileLayout whole = half;
+  whole.gates[0].toX = 4.5f;
+  EXPECT_EQ(CheckPassable(WithOpener(whole)).size(), kBallSpeeds.size());
+}
+
+// Random layouts with a few of everything, overlapping or not: the proof agrees, speed for
+// speed, with the reference that follows every combination of draws.
+TEST(PassabilityTest, AgreesWithTheExhaustiveReference) {
+  std::mt19937 random(2024);
+  const auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  const auto count = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+  int blocked = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    TileLayout layout = EmptyLayout("random " + std::to_string(trial));
+    for (int i = count(3); i > 0; --i) {
+      const float left = uniform(-5, 3.5f);
+      layout.obstacles.push_back(
+          Block(left, std::min(5.0f, left + uniform(0.3f, 4)), uniform(10, 55), uniform(1.2f, 3)));
+    }
+    for (int i = count(3); i > 0; --i) {
+      CubeSet set;
+      const float z = uniform(10, 54), size = uniform(1.2f, 2.2f);
+      for (float x : {-3.0f, 0.0f, 3.0f})
+        set.cubes.push_back({{x + uniform(-0.5f, 0.5f), size / 2, z}, {size, size, size}});
+      layout.cubeSets.push_back(set);
+    }
+    for (int i = count(2); i > 0; --i) {
+      Gate gate;
+      const float left = uniform(-5, 2);
+      gate.box = Block(left, left + uniform(0.5f, 2.5f), uniform(10, 54));
+      gate.toX = std::clamp(gate.box.center.x + uniform(-3, 3), -4.0f, 4.0f);
+      gate.period = uniform(1, 3);
+      layout.gates.push_back(gate);
+    }
+    SCOPED_TRACE(SaveTileSet({{layout}}));
+    const LayoutProof proof = CheckLayout(0, layout, SkilledPlayer());
+    std::vector<float> speeds;
+    for (const PassFailure& failure : proof.failures) {
+      ASSERT_NE(failure.kind, PassFailure::Kind::kTooIntricate) << failure.message;
+      if (failure.kind == PassFailure::Kind::kNoWayThrough) speeds.push_back(failure.speed);
+    }
+    EXPECT_EQ(speeds, reference::BlockedSpeeds(layout));
+    blocked += !speeds.empty();
+  }
+  // Both verdicts are well represented, or the comparison would prove little.
+  EXPECT_GT(blocked, 30);
+  EXPECT_LT(blocked, 120);
+}
+
+// The hardest layouts within the loader's limits: each is proven or refused, and none follows
+// more states than the proof may.
+struct HardCase {
+  const char* what;
+  TileLayout layout;
+  PassFailure::Kind verdict;  // kNoWayThrough for proven impassable; see passable below
+  bool passable = false;
+};
+
+void PrintTo(const HardCase& c, std::ostream* os) { *os << c.what; }
+
+class HardLayoutTest : public ::testing::TestWithParam<HardCase> {};
+
+std::string Messages(const std::vector<PassFailure>& failures) {
+  std::string text;
+  for (const PassFailure& failure : failures) text += failure.message + "\n";
+  return text;
+}
+
+TEST_P(HardLayoutTest, IsProvenOrRefusedWithinTheBudget) {
+  const HardCase& c = GetParam();
+  const LayoutProof proof = CheckLayout(0, c.layout, SkilledPlayer());
+  EXPECT_LE(proof.statesFollowed, kMaxLayoutProofStates);
+  if (c.passable) {
+    EXPECT_EQ(Messages(proof.failures), "");
+    return;
+  }
+  ASSERT_FALSE(proof.failures.empty());
+  EXPECT_EQ(proof.failures.back().kind, c.verdict) << proof.failures.back().message;
+  if (c.verdict == PassFailure::Kind::kTooIntricate) {
+    EXPECT_THAT(proof.failures.back().message,
+                HasSubstr("its cube sets and gates come in too many combinations to prove"));
+  }
+}
+
+TileLayout ManyLongObstacles() {
+  // Every box the full length of the road, in narrow lanes: the fixed part of the proof at its
+  // largest.
+  TileLayout layout = EmptyLayout("long boxes");
+  for (int i = 0; i < static_cast<int>(kMaxObjectsPerLayout); ++i) {
+    const float left = -5 + 0.5f * static_cast<float>(i % 4);
+    layout.obstacles.push_back(Block(left, left + 0.2f, 30, 58));
+  }
+  return layout;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheLimits, HardLayoutTest,
+    ::testing::Values(
+        HardCase{"four_cube_sets_overlapping", testing::OverlappingCubeSets(4, 0.6f), {}, true},
+        HardCase{"fourteen_cube_sets_overlapping", testing::OverlappingCubeSets(14, 2),
+                 PassFailure::Kind::kTooIntricate},
+        HardCase{"333_cube_sets_stacked", testing::OverlappingCubeSets(333, 0),
+                 PassFailure::Kind::kTooIntricate},
+        HardCase{"333_cube_sets_in_a_chain", testing::OverlappingCubeSets(333, testing::kMaxSpread),
+                 PassFailure::Kind::kTooIntricate},
+        HardCase{"30_cube_sets_one_after_another",
+                 testing::OverlappingCubeSets(30, testing::kMaxSpread),
+                 {},
+                 true},
+        HardCase{"one_gate", testing::OverlappingGates(1, 0), {}, true},
+        HardCase{"five_gates_overlapping", testing::OverlappingGates(5, 1.5f),
+                 PassFailure::Kind::kTooIntricate},
+        HardCase{"5_gates_one_after_another",
+                 testing::OverlappingGates(5, testing::kMaxSpread),
+                 {},
+                 true},
+        HardCase{"1000_gates_in_a_chain", testing::OverlappingGates(1000, testing::kMaxSpread),
+                 PassFailure::Kind::kTooIntricate},
+        HardCase{"cube_sets_and_gates", testing::CubeSetsAndGates(testing::kMaxSpread),
+                 PassFailure::Kind::kTooIntricate},
+        HardCase{"1000_long_boxes", ManyLongObstacles(), PassFailure::Kind::kNoWayThrough}),
+    [](const ::testing::TestParamInfo<HardCase>& info) { return std::string(info.param.what); });
+
+// A file of hard layouts stops where their states add up to the file's budget, and says so.
+TEST(HardLayoutTest, AFileOfThemStopsAtTheFilesBudget) {
+  const TileSet tiles = testing::FileOf(testing::OverlappingGates(5, 1.5f));
+  const std::vector<PassFailure> failures = CheckPassable(tiles);
+  ASSERT_FALSE(failures.empty());
+  EXPECT_LT(failures.size(), tiles.layouts.size());
+  EXPECT_EQ(failures.back().kind, PassFailure::Kind::kTooIntricate);
+  EXPECT_THAT(failures.back().message, HasSubstr("the states the proof may follow for one file"));
 }
 
 TEST(GateMotionTest, SlidesOutAndBackAtConstantSpeed) {

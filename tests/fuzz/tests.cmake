@@ -1,5 +1,5 @@
 # libFuzzer targets for the two parsers of outside input (scenario scripts and tile layout
-# files) and for the whole game driven by generated scripts. Built with clang only (the "fuzz"
+# files, with the passability proof of what the loader accepts) and for the whole game driven by generated scripts. Built with clang only (the "fuzz"
 # preset); each runs for a minute under the label fuzz, starting from a small corpus of the real
 # files.
 if(TW_BUILD_FUZZ)
@@ -15,7 +15,9 @@ if(TW_BUILD_FUZZ)
   add_executable(script_parser_fuzz ${FUZZ_DIR}/script_parser_fuzz.cpp
                                     ${CMAKE_SOURCE_DIR}/app/script_parser.cpp)
   add_executable(tile_loader_fuzz ${FUZZ_DIR}/tile_loader_fuzz.cpp
-                                  ${CMAKE_SOURCE_DIR}/content/tile_loader.cpp)
+                                  ${CMAKE_SOURCE_DIR}/content/tile_loader.cpp
+                                  ${CMAKE_SOURCE_DIR}/content/passability.cpp
+                                  ${CMAKE_SOURCE_DIR}/content/x_spans.cpp)
   target_link_libraries(tile_loader_fuzz PRIVATE nlohmann_json::nlohmann_json)
   target_compile_definitions(tile_loader_fuzz PRIVATE
     TW_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")

@@ -1,11 +1,13 @@
 // Any bytes as a tile layouts file: the loader never crashes or hangs, every rejection is a
-// ContentError that names the file and what is wrong, and whatever it accepts it writes back to
-// a file that reads as the same layouts.
+// ContentError that names the file and what is wrong, whatever it accepts it writes back to a
+// file that reads as the same layouts, and the passability proof of what it accepts ends (the
+// fuzzer's -timeout) with a verdict that names a layout of the file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "content/passability.h"
 #include "content/tile_loader.h"
 
 namespace {
@@ -44,5 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("what was saved does not load", e.what());
   }
   if (!(again == tiles)) Fail("saving and loading changed the layouts", saved);
+  for (const tw::content::PassFailure& failure : tw::content::CheckPassable(tiles)) {
+    if (failure.layoutIndex < 0 || failure.layoutIndex >= static_cast<int>(tiles.layouts.size()) ||
+        failure.message.rfind("layout " + std::to_string(failure.layoutIndex) + " ", 0) != 0)
+      Fail("a proof failure that names no layout of the file", failure.message);
+  }
   return 0;
 }
