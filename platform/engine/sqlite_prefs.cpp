@@ -104,6 +104,19 @@ struct BadValue {
   std::string reason;
 };
 
+std::string HexBlob(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex = "x'";
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xf];
+  }
+  return hex + "'";
+}
+
+// How a key is named in messages and in badKeys(): a blob in SQL's notation.
+std::string KeyName(const PrefRowKey& key) { return key.isText ? key.bytes : HexBlob(key.bytes); }
+
 // Owns a statement of the read-only connection used to check a file.
 class Query {
  public:
@@ -127,6 +140,13 @@ class Query {
     const unsigned char* text = sqlite3_column_text(stmt_, col);
     return text ? reinterpret_cast<const char*>(text) : "";
   }
+  PrefRowKey Key(int col) const {
+    if (Type(col) == SQLITE_TEXT) return {Text(col), true};
+    const void* blob = sqlite3_column_blob(stmt_, col);
+    const int size = sqlite3_column_bytes(stmt_, col);
+    return {blob ? std::string(static_cast<const char*>(blob), static_cast<size_t>(size)) : "",
+            false};
+  }
 
  private:
   // A damaged or foreign file is the file's fault; anything else (no permission, I/O error) is
@@ -145,15 +165,29 @@ class Query {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+}  // namespace
+
+// A row as read from the file, before it becomes one of the store's values.
 struct StoredValue {
   PrefType type;
   sqlite3_int64 i;
   double f;
 };
 
+// What the start-up read from a file.
+struct StoreFileContent {
+  bool hasTable = false;  // false: an empty database, to be set up as a fresh store
+  std::vector<std::pair<std::string, StoredValue>> rows;
+  std::vector<std::pair<PrefRowKey, std::string>> badRows;  // key, what is wrong with it
+};
+using FileContent = StoreFileContent;
+
+namespace {
+
 // Checks one row and turns it into a value, or says what is wrong with it.
 StoredValue ReadRow(const Query& row, const PrefCatalogue& catalogue) {
-  if (row.Type(0) != SQLITE_TEXT) throw UnusableFile{"it has a key that is not text"};
+  if (row.Type(0) != SQLITE_TEXT)
+    throw BadValue{"key " + KeyName(row.Key(0)) + " is not text, so the game cannot name it"};
   std::string key = row.Text(0);
   std::string where = "key '" + key + "' ";
   if (row.Type(1) != SQLITE_INTEGER || (row.Int(1) != kIntCode && row.Int(1) != kFloatCode))
@@ -182,12 +216,6 @@ StoredValue ReadRow(const Query& row, const PrefCatalogue& catalogue) {
     throw BadValue{where + "holds " + row.Text(2) + ", which is not a 32-bit float"};
   return {type, 0, v};
 }
-
-struct FileContent {
-  bool hasTable = false;  // false: an empty database, to be set up as a fresh store
-  std::vector<std::pair<std::string, StoredValue>> rows;
-  std::vector<std::pair<std::string, std::string>> badRows;  // key, what is wrong with it
-};
 
 using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
 
@@ -258,7 +286,7 @@ FileContent ReadStoreFile(const fs::path& file, const PrefCatalogue& catalogue) 
     try {
       content.rows.emplace_back(rows.Text(0), ReadRow(rows, catalogue));
     } catch (const BadValue& bad) {
-      content.badRows.emplace_back(rows.Text(0), bad.reason);
+      content.badRows.emplace_back(rows.Key(0), bad.reason);
     }
   }
   return content;
@@ -333,16 +361,8 @@ void SqlitePrefStore::OpenValidOrMoveAside() {
     for (const char* suffix : kCompanionSuffixes)
       if (fs::exists(WithSuffix(file_, suffix)))
         companionsBefore.push_back(WithSuffix(file_, suffix));
-    try {
-      FileContent content = ReadStoreFile(file_, catalogue_);
-      fresh = !content.hasTable;
-      for (auto& [key, stored] : content.rows)
-        values_[key] =
-            Value{stored.type, static_cast<std::int32_t>(stored.i), static_cast<float>(stored.f)};
-      if (!content.badRows.empty()) CopyAside(companionsBefore, content.badRows);
-    } catch (const UnusableFile& bad) {
-      MoveAside(companionsBefore, bad.reason);
-    }
+    fresh = fs::exists(WithSuffix(file_, "-journal")) ? ReadWithJournal(companionsBefore)
+                                                      : ReadAsItIs(companionsBefore);
   }
   try {
     OpenForWriting(fresh);
@@ -353,32 +373,137 @@ void SqlitePrefStore::OpenValidOrMoveAside() {
   }
 }
 
+namespace {
+
+// What a look at the file found: its content, or why it cannot be a store.
+struct Judgement {
+  std::optional<FileContent> content;
+  std::string unusable;
+  bool hasStore() const { return content && content->hasTable; }
+};
+
+Judgement Judge(const fs::path& file, const PrefCatalogue& catalogue) {
+  try {
+    return {ReadStoreFile(file, catalogue), ""};
+  } catch (const UnusableFile& bad) {
+    return {std::nullopt, bad.reason};
+  }
+}
+
+void RemoveGroup(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+  for (const char* suffix : kCompanionSuffixes) fs::remove(WithSuffix(file, suffix), ignored);
+}
+
+}  // namespace
+
+bool SqlitePrefStore::ReadAsItIs(const std::vector<fs::path>& companionsBefore) {
+  Judgement found = Judge(file_, catalogue_);
+  if (!found.content) {
+    MoveAside(companionsBefore, found.unusable);
+    return true;
+  }
+  Take(*found.content);
+  if (!found.content->badRows.empty()) CopyAside(companionsBefore, found.content->badRows);
+  return !found.content->hasTable;
+}
+
+// Reading rolls a hot journal back into the file: the one write that happens before the file is
+// judged. A journal that is not the file's own (another database's, copied beside it) would
+// overwrite the store with that database's pages, so the file and its journal are kept as they
+// are before anything touches them. The game's own writes in rollback mode are only a new store's
+// first, so a rollback that leaves no store where the file alone holds one was not the file's own.
+bool SqlitePrefStore::ReadWithJournal(const std::vector<fs::path>& companionsBefore) {
+  const fs::path kept = FreeBadName(file_);
+  for (const fs::path& member : companionsBefore)
+    Copy(member, WithSuffix(kept, member.string().substr(file_.string().size())));
+  Copy(file_, kept);
+
+  Judgement rolledBack = Judge(file_, catalogue_);
+  if (rolledBack.hasStore()) {
+    Take(*rolledBack.content);
+    if (rolledBack.content->badRows.empty())
+      RemoveGroup(kept);  // the file's own journal: its last whole state is the store
+    else
+      KeptAside(kept, rolledBack.content->badRows);
+    return false;
+  }
+
+  // The file as it was, and no journal to roll back again: its copy is kept.
+  std::error_code error;
+  fs::remove(WithSuffix(file_, "-journal"), error);
+  if (!error) fs::copy_file(kept, file_, fs::copy_options::overwrite_existing, error);
+  if (error)
+    throw PrefStoreError("cannot put back preferences file " + file_.string() + " from " +
+                         kept.string() + ": " + error.message());
+  Judgement asItWas = Judge(file_, catalogue_);
+  if (asItWas.hasStore()) {
+    Take(*asItWas.content);
+    movedAsideTo_ = kept;
+    log::Error("preferences file " + file_.string() + " has a journal that is not its own (" +
+               (rolledBack.content ? std::string("rolled back, the file holds no store")
+                                   : "rolled back, " + rolledBack.unusable) +
+               "); kept the file and the journal as " + kept.string() +
+               " and opened the file as it was without it");
+    if (!asItWas.content->badRows.empty()) KeptAside(kept, asItWas.content->badRows);
+    return false;
+  }
+  if (rolledBack.content && asItWas.content) {
+    RemoveGroup(kept);  // a new store cut short as it was set up: nothing was in it
+    return true;
+  }
+  RemoveGroup(file_);
+  movedAsideTo_ = kept;
+  log::Error("preferences file " + file_.string() +
+             " is unusable: " + (asItWas.content ? rolledBack.unusable : asItWas.unusable) +
+             "; moved it to " + kept.string() + " and starting with fresh preferences");
+  return true;
+}
+
+void SqlitePrefStore::Take(const StoreFileContent& content) {
+  for (const auto& [key, stored] : content.rows)
+    values_[key] =
+        Value{stored.type, static_cast<std::int32_t>(stored.i), static_cast<float>(stored.f)};
+}
+
 // Only some keys are bad: the file keeps the good ones and a copy of it as it was is kept aside.
 void SqlitePrefStore::CopyAside(const std::vector<fs::path>& companionsBefore,
-                                const std::vector<std::pair<std::string, std::string>>& badRows) {
+                                const std::vector<std::pair<PrefRowKey, std::string>>& badRows) {
   fs::path target = FreeBadName(file_);
   Copy(file_, target);
   for (const fs::path& companion : companionsBefore)
-    if (fs::exists(companion))  // a hot journal is gone once reading rolled it back
+    if (fs::exists(companion))
       Copy(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
-  movedAsideTo_ = target;
+  KeptAside(target, badRows);
+}
+
+void SqlitePrefStore::KeptAside(const fs::path& copy,
+                                const std::vector<std::pair<PrefRowKey, std::string>>& badRows) {
+  movedAsideTo_ = copy;
   std::string reasons;
   for (const auto& [key, reason] : badRows) {
     reasons += (reasons.empty() ? "" : "; ") + reason;
-    badKeys_.push_back(key);
+    badKeys_.push_back(KeyName(key));
+    badRowKeys_.push_back(key);
   }
   log::Error("preferences file " + file_.string() + " has bad values: " + reasons +
-             "; kept a copy of it as " + target.string() + " and dropped only those keys");
+             "; kept a copy of it as " + copy.string() + " and dropped only those keys");
 }
 
 void SqlitePrefStore::DeleteBadKeys() {
-  if (badKeys_.empty()) return;
+  if (badRowKeys_.empty()) return;
   sqlite3_stmt* remove = nullptr;
   Prepare("DELETE FROM prefs WHERE key = ?1", &remove);
   std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owner(remove, &sqlite3_finalize);
   Exec("BEGIN IMMEDIATE");
-  for (const std::string& key : badKeys_) {
-    sqlite3_bind_text(remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  for (const PrefRowKey& key : badRowKeys_) {
+    if (key.isText)
+      sqlite3_bind_text(remove, 1, key.bytes.data(), static_cast<int>(key.bytes.size()),
+                        SQLITE_STATIC);
+    else
+      sqlite3_bind_blob(remove, 1, key.bytes.data(), static_cast<int>(key.bytes.size()),
+                        SQLITE_STATIC);
     if (int rc = sqlite3_step(remove); rc != SQLITE_DONE) ThrowWriteError("cannot write", rc);
     sqlite3_reset(remove);
   }
@@ -398,7 +523,7 @@ void SqlitePrefStore::MoveAside(const std::vector<fs::path>& companionsBefore,
   fs::path target = FreeBadName(file_);
   Rename(file_, target);
   for (const fs::path& companion : companionsBefore)
-    if (fs::exists(companion))  // a hot journal is gone once reading rolled it back
+    if (fs::exists(companion))
       Rename(companion, WithSuffix(target, companion.string().substr(file_.string().size())));
   movedAsideTo_ = target;
   log::Error("preferences file " + file_.string() + " is unusable: " + reason + "; moved it to " +

@@ -26,6 +26,16 @@ enum class PrefType { Int, Float };
 // The type the game keeps each of its keys in. Keys outside it are kept as they are.
 using PrefCatalogue = std::map<std::string, PrefType>;
 
+// How a row's key is stored: text, as the game writes it, or a blob that only another program
+// can have written. A bad row is deleted by its key as stored, so that a blob 'ABCD' and a text
+// 'ABCD' are told apart.
+struct PrefRowKey {
+  std::string bytes;
+  bool isText = true;
+};
+
+struct StoreFileContent;  // what the start-up read from a file
+
 // The store's folder or file cannot be created, read or written.
 class PrefStoreError : public std::runtime_error {
  public:
@@ -67,7 +77,8 @@ class SqlitePrefStore : public PrefStore {
   // Where a bad file found at start-up was put aside, if one was: moved when the file as a whole
   // is unusable, copied when only some keys held bad values (the file keeps the good ones).
   const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAsideTo_; }
-  // The keys whose values were bad and dropped at start-up; they now read as missing.
+  // The keys whose rows were bad and dropped at start-up; they now read as missing. A key that
+  // was not text is named in SQL's blob notation (x'41424344').
   const std::vector<std::string>& badKeys() const { return badKeys_; }
 
  private:
@@ -79,10 +90,16 @@ class SqlitePrefStore : public PrefStore {
   };
 
   void OpenValidOrMoveAside();
+  // Both return true when the store starts fresh.
+  bool ReadAsItIs(const std::vector<std::filesystem::path>& companionsBefore);
+  bool ReadWithJournal(const std::vector<std::filesystem::path>& companionsBefore);
+  void Take(const StoreFileContent& content);
   void MoveAside(const std::vector<std::filesystem::path>& companionsBefore,
                  const std::string& reason);
   void CopyAside(const std::vector<std::filesystem::path>& companionsBefore,
-                 const std::vector<std::pair<std::string, std::string>>& badRows);
+                 const std::vector<std::pair<PrefRowKey, std::string>>& badRows);
+  void KeptAside(const std::filesystem::path& copy,
+                 const std::vector<std::pair<PrefRowKey, std::string>>& badRows);
   void DeleteBadKeys();
   void OpenForWriting(bool fresh);
   void Exec(const char* sql);
@@ -99,6 +116,7 @@ class SqlitePrefStore : public PrefStore {
   long long commits_ = 0;
   std::optional<std::filesystem::path> movedAsideTo_;
   std::vector<std::string> badKeys_;
+  std::vector<PrefRowKey> badRowKeys_;  // the same keys as stored, to delete them by
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "platform/engine/sqlite_prefs.h"
 #include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 
@@ -93,6 +95,49 @@ TEST(FullDiskTest, ADiskThatFillsDuringTheRunEndsItWithOneErrorAndNotStatusZero)
   auto after = RunScript(dir.path(), data, "load \"Game\"\npref get money\n");
   EXPECT_EQ(after.status, 0) << after.output;
   EXPECT_THAT(after.output, Not(HasSubstr("unusable"))) << "what was saved is whole";
+}
+
+// A frame's save of several keys that fails on a full disk leaves no transaction open behind it:
+// once there is room again the next save writes them all, and the saves after it go in too.
+TEST(FullDiskTest, ASaveOfSeveralKeysCutOffByAFullDiskIsWrittenOnceThereIsRoom) {
+  testing::TempDir dir;
+  SmallDisk disk(dir / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.why();
+  const fs::path file = dir / "disk" / "prefs.db";
+  testing::CapturedLog log;
+  auto store = std::make_unique<SqlitePrefStore>(file, PrefCatalogue{});
+  store->SetInt("money", 100);
+  store->Flush();
+
+  disk.Fill();
+  for (int key = 0; key < 200; ++key) store->SetInt("owned" + std::to_string(key), key);
+  store->SetInt("money", 50);
+  store->Flush();
+  ASSERT_TRUE(store->hasUnsavedChanges()) << "the full disk took the whole save";
+  EXPECT_EQ(store->lastWriteError(), std::strerror(ENOSPC));
+
+  disk.Free();
+  store->Flush();
+  EXPECT_FALSE(store->hasUnsavedChanges()) << store->lastWriteError();
+  // A one-key save is a transaction of its own; inside one left open it would go nowhere.
+  store->SetInt("money", 40);
+  store->Flush();
+  store->SetInt("owned0", 7);
+  store->SetInt("owned1", 8);
+  store->Flush();
+  EXPECT_FALSE(store->hasUnsavedChanges()) << store->lastWriteError();
+
+  // What the next start reads once the game is killed: the file as it is now, not the store's
+  // memory or its closing flush.
+  const fs::path copy = dir / "copy.db";
+  fs::copy_file(file, copy);
+  fs::copy_file(file.string() + "-wal", copy.string() + "-wal");
+  store.reset();
+  store = std::make_unique<SqlitePrefStore>(copy, PrefCatalogue{});
+  EXPECT_EQ(store->GetInt("money"), 40);
+  EXPECT_EQ(store->GetInt("owned0"), 7);
+  EXPECT_EQ(store->GetInt("owned1"), 8);
+  EXPECT_EQ(store->GetInt("owned199"), 199);
 }
 
 TEST(FullDiskTest, AFullDiskAtStartIsNamedAsSuchAndKeepsTheStore) {

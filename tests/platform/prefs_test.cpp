@@ -58,6 +58,10 @@ class RawDb {
 
 void MakeDatabase(const fs::path& file, const std::string& sql) { RawDb(file).Run(sql); }
 
+std::string Table(const std::string& rows) {
+  return std::string(kStoreSchema) + "INSERT INTO prefs VALUES " + rows + ";";
+}
+
 class PrefStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<SqlitePrefStore> Open() {
@@ -275,6 +279,81 @@ TEST_F(PrefStoreTest, AWriteCutShortInRollbackModeIsRolledBackAtTheNextStart) {
   EXPECT_FALSE(store->HasKey("filler1"));
 }
 
+// Leaves a hot journal beside `db`, as a program killed in the middle of a large write in
+// rollback-journal mode does.
+void LeaveHotJournal(const fs::path& db) {
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // A cache of one page spills the changed pages into the file before the commit.
+    sqlite3* handle = nullptr;
+    sqlite3_open(db.c_str(), &handle);
+    sqlite3_exec(handle,
+                 "PRAGMA cache_size=1; BEGIN; "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO other SELECT 'row' || i FROM n;",
+                 nullptr, nullptr, nullptr);
+    _exit(0);  // killed: no commit, no rollback
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(fs::exists(db.string() + "-journal")) << "the cut-short write left no journal";
+}
+
+// Another database's hot journal beside the store: rolling it back would write that database's
+// pages into the store. The store and the journal are kept as they were, and the store opens
+// without the journal; before, the rollback destroyed the store and the copy held the other
+// database.
+TEST_F(PrefStoreTest, AnotherDatabasesJournalDoesNotDestroyTheStore) {
+  MakeDatabase(file, Table("('money', 0, 4321), ('highscore', 0, 35)"));
+  const fs::path other = dir / "other.db";
+  MakeDatabase(other, "CREATE TABLE other(text TEXT); INSERT INTO other VALUES('first');");
+  LeaveHotJournal(other);
+  fs::copy_file(other.string() + "-journal", file.string() + "-journal");
+  const std::string storeBytes = ReadBytes(file);
+  const std::string journalBytes = ReadBytes(file.string() + "-journal");
+
+  auto store = Open();
+
+  EXPECT_EQ(store->GetInt("money"), 4321);
+  EXPECT_EQ(store->GetInt("highscore"), 35);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_THAT(log.Errors()[0], HasSubstr("a journal that is not its own"));
+  ASSERT_TRUE(store->movedAsideTo());
+  const fs::path kept = *store->movedAsideTo();
+  EXPECT_THAT(log.Errors()[0], HasSubstr(kept.string()));
+  EXPECT_EQ(ReadBytes(kept), storeBytes);
+  EXPECT_EQ(ReadBytes(kept.string() + "-journal"), journalBytes);
+
+  store->SetInt("money", 4322);
+  store.reset();
+  log.lines.clear();
+  store = Open();
+  EXPECT_EQ(store->GetInt("money"), 4322);
+  EXPECT_EQ(store->GetInt("highscore"), 35);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+// A file that is no store, with a journal: both are kept, as they were, under one name.
+TEST_F(PrefStoreTest, AnUnusableFileWithAJournalIsKeptWithItsJournal) {
+  MakeDatabase(file, "CREATE TABLE other(text TEXT); INSERT INTO other VALUES('first');");
+  LeaveHotJournal(file);
+  const std::string fileBytes = ReadBytes(file);
+  const std::string journalBytes = ReadBytes(file.string() + "-journal");
+
+  auto store = Open();
+
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_THAT(log.Errors()[0], HasSubstr("unusable"));
+  const fs::path kept = *store->movedAsideTo();
+  EXPECT_EQ(ReadBytes(kept), fileBytes);
+  EXPECT_EQ(ReadBytes(kept.string() + "-journal"), journalBytes);
+  EXPECT_FALSE(store->HasKey("money"));
+  store->SetInt("money", 1);
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("money"), 1);
+}
+
 TEST_F(PrefStoreTest, KeepsWellTypedKeysTheGameDoesNotKnow) {
   MakeDatabase(file, std::string(kStoreSchema) +
                          "INSERT INTO prefs VALUES('diamonds', 0, 40), ('oldHighScore', 0, 812),"
@@ -312,10 +391,6 @@ struct BadFile {
 
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
 
-std::string Table(const std::string& rows) {
-  return std::string(kStoreSchema) + "INSERT INTO prefs VALUES " + rows + ";";
-}
-
 const BadFile kBadFiles[] = {
     {"TextFile", "diamonds=1000000\nvolume=1\n" + std::string(600, '#'), "",
      "not an SQLite database"},
@@ -331,7 +406,6 @@ const BadFile kBadFiles[] = {
      "unknown layout"},
     {"NoTable", "", "CREATE TABLE settings(x); DROP TABLE settings; PRAGMA user_version=1;",
      "no prefs table"},
-    {"KeyNotText", "", Table("(x'01', 0, 1)"), "key that is not text"},
 };
 
 class BadStoreFileTest : public PrefStoreTest, public ::testing::WithParamInterface<BadFile> {};
@@ -369,6 +443,7 @@ const BadValue kBadValues[] = {
     {"FloatHoldingInteger", "volume", "('volume', 1, 1)", "'volume' is a float"},
     {"FloatOutOfRange", "zoom", "('zoom', 1, 1e300)", "not a 32-bit float"},
     {"UnknownTypeCode", "coins", "('coins', 5, 1)", "'coins' has an unknown type code"},
+    {"KeyNotText", "x'41424344'", "(x'41424344', 0, 5)", "key x'41424344' is not text"},
 };
 
 class BadStoreValueTest : public PrefStoreTest, public ::testing::WithParamInterface<BadValue> {};
@@ -402,6 +477,34 @@ TEST_P(BadStoreValueTest, OnlyTheBadKeyIsDroppedAndTheFileIsKeptAsACopy) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadStoreValueTest, ::testing::ValuesIn(kBadValues),
                          [](const auto& info) { return info.param.name; });
+
+// Every bad row goes, not only the first; a blob key is deleted as the blob it is, and a text key
+// with the same bytes stays.
+TEST_F(PrefStoreTest, SeveralBadRowsAreAllDroppedAndTheGoodOnesStay) {
+  MakeDatabase(file, Table("('diamonds', 1, 2.5), (x'41424344', 0, 5), ('ABCD', 0, 7), "
+                           "('coins', 0, 4294967296), ('best', 0, 1234)"));
+  const std::string original = ReadBytes(file);
+  auto store = Open();
+
+  ASSERT_EQ(log.Errors().size(), 1u);
+  for (const char* reason :
+       {"'diamonds' is stored as float", "key x'41424344' is not text", "'coins' holds 4294967296"})
+    EXPECT_THAT(log.Errors()[0], HasSubstr(reason));
+  EXPECT_THAT(store->badKeys(),
+              ::testing::UnorderedElementsAre("diamonds", "x'41424344'", "coins"));
+  EXPECT_EQ(ReadBytes(*store->movedAsideTo()), original);
+  EXPECT_EQ(store->GetInt("ABCD"), 7);
+  EXPECT_EQ(store->GetInt("best"), 1234);
+
+  store.reset();
+  log.lines.clear();
+  store = Open();
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+  store.reset();
+  EXPECT_EQ(RawDb(file).Value("SELECT group_concat(key, ' ') FROM (SELECT key FROM prefs ORDER "
+                              "BY key)"),
+            "ABCD best");
+}
 
 TEST_F(PrefStoreTest, DamagedDatabaseIsMovedAside) {
   std::string rows;
