@@ -3,9 +3,11 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "app/game_app.h"
 
@@ -30,6 +32,30 @@ CLI::Validator FiniteNumber() {
       "FINITE");
 }
 
+// An option given with an empty value is a mistake of its own: it must not stand for "not given"
+// (the shipped content) or for a value the parser makes of nothing (seed 0).
+CLI::Validator NotEmpty() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string { return text.empty() ? "given but empty" : ""; },
+      "NOT EMPTY");
+}
+
+// The largest value an integer option takes, in words, so that the refusal of -1 does not print
+// the range of a double.
+template <typename Integer>
+CLI::Validator WholeNumberUpTo(Integer most) {
+  return CLI::Validator(
+      [most](std::string& text) -> std::string {
+        Integer value{};
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > most)
+          return "a whole number from 0 to " + std::to_string(most) + " is needed, not \"" + text +
+                 "\"";
+        return "";
+      },
+      "0 to " + std::to_string(most));
+}
+
 }  // namespace
 
 namespace tw::app {
@@ -51,9 +77,11 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* script =
       cli.add_subcommand("script", "run a scenario script headless and print what happens");
   std::string scriptFile;
-  script->add_option("FILE", scriptFile, "the script, or - for standard input")->required();
+  script->add_option("FILE", scriptFile, "the script, or - for standard input")
+      ->required()
+      ->check(NotEmpty());
   addCommon(script);
-  script->add_option("--seed", seed, "seed of the game's random generator");
+  script->add_option("--seed", seed, "seed of the game's random generator")->check(NotEmpty());
   script->add_option("--platform", platform, "android, ios or other")
       ->check(CLI::IsMember({"android", "ios", "other"}));
   script->add_option("--dt", options.dt, "frame length in seconds")
@@ -69,16 +97,17 @@ int RunCommandLine(int argc, char** argv) {
   addCommon(autoplay);
   autoplay->add_option("--runs", autoplayOptions.runs, "runs to play")
       ->check(CLI::Range(1, 1000000000));
-  autoplay->add_option("--seed", seed, "seed of the game's random generator");
+  autoplay->add_option("--seed", seed, "seed of the game's random generator")->check(NotEmpty());
   autoplay
       ->add_option("--max-frames", autoplayOptions.maxFramesPerRun,
                    "stop a run after this many frames (0: never)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumberUpTo(std::numeric_limits<long long>::max()));
   autoplay->add_flag("--window", options.window, "watch the bot play in the window");
 
   CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
   std::string checkFile;
-  check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)");
+  check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)")
+      ->check(NotEmpty());
 
   try {
     cli.parse(argc, argv);
@@ -99,7 +128,7 @@ int RunCommandLine(int argc, char** argv) {
   if (*script) return tw::app::RunScript(scriptFile, options);
   if (*autoplay) return tw::app::RunAutoplay(options, autoplayOptions);
   if (*check)
-    return tw::app::RunCheckContent(checkFile.empty() ? std::nullopt : std::optional(checkFile));
+    return tw::app::RunCheckContent(check->count("FILE") ? std::optional(checkFile) : std::nullopt);
   return tw::app::RunPlay(options);
 }
 

@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -24,6 +25,11 @@ std::optional<std::string> ReadScript(const std::string& file, std::string* text
     *text = s.str();
     return std::nullopt;
   }
+  // A folder opens as a stream that reads as empty: an empty script that would play, and make a
+  // store, without a word.
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    return "script FILE: \"" + file + "\" is a folder, not a script";
   std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot read the script \"" + file + "\"";
   std::ostringstream s;

@@ -15,6 +15,17 @@ using Error = std::optional<std::string>;
 // The most frames one command runs: the largest count `frames N` accepts.
 constexpr long long kMaxFrames = std::numeric_limits<int>::max();
 
+// Whole frames until `seconds` of game time have passed.
+double FramesFor(float seconds, float dt) { return std::ceil(seconds / dt - 1e-6); }
+
+// The most seconds `seconds` takes, found among the numbers it can be given (floats): the limit
+// it states must be one it accepts, not kMaxFrames * dt rounded up to the next float.
+float MaxSeconds(float dt) {
+  float most = static_cast<float>(kMaxFrames * static_cast<double>(dt));
+  while (FramesFor(most, dt) > kMaxFrames) most = std::nextafter(most, 0.0f);
+  return most;
+}
+
 }  // namespace
 
 Runner::Runner(Engine& engine, ScriptOutput& out, RunnerOptions options)
@@ -83,12 +94,12 @@ Error Runner::Frames(const Command& c) {
 Error Runner::Seconds(const Command& c) {
   auto s = ParseFloat(c.args[0]);
   if (!s || *s < 0) return "seconds needs a number of seconds, not \"" + c.args[0] + "\"";
-  // Whole frames until S seconds of game time have passed; no more than `frames` takes.
-  const double frames = std::ceil(*s / options_.dt - 1e-6);
+  // No more frames than `frames` takes.
+  const double frames = FramesFor(*s, options_.dt);
   if (frames > kMaxFrames)
-    return "seconds is at most " + FormatValue(static_cast<float>(kMaxFrames * options_.dt)) +
-           " (" + std::to_string(kMaxFrames) + " frames of " + FormatValue(options_.dt) +
-           " s), not \"" + c.args[0] + "\"";
+    return "seconds is at most " + FormatValue(MaxSeconds(options_.dt)) + " (" +
+           std::to_string(kMaxFrames) + " frames of " + FormatValue(options_.dt) + " s), not \"" +
+           c.args[0] + "\"";
   return RunFrames(static_cast<long long>(frames));
 }
 

@@ -27,12 +27,15 @@ fs::path ChooseDataDir(const std::optional<std::string>& overrideDir) {
     if (overrideDir->empty()) throw std::runtime_error("--data-dir is empty");
     return *overrideDir;
   }
-  // The XDG base directory rules say a relative path in these variables is to be ignored.
+  // The XDG base directory rules say a relative path in these variables is to be ignored; a
+  // relative HOME would put the player's progress wherever the game happens to be started.
   if (auto xdg = Env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
     return fs::path(*xdg) / "tarnwick";
-  if (auto home = Env("HOME")) return fs::path(*home) / ".local" / "share" / "tarnwick";
+  if (auto home = Env("HOME"); home && fs::path(*home).is_absolute())
+    return fs::path(*home) / ".local" / "share" / "tarnwick";
   throw std::runtime_error(
-      "cannot find a data folder: neither XDG_DATA_HOME nor HOME is set (use --data-dir)");
+      "cannot find a data folder: neither XDG_DATA_HOME nor HOME is set to an absolute path (use "
+      "--data-dir)");
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,14 +99,38 @@ INSTANTIATE_TEST_SUITE_P(
     Values, BadValueTest,
     ::testing::Values(BadValueCase{"seconds past the frame count",
                                    "seconds 1e18\nget collide.money\n", "",
-                                   "error 2: seconds is at most 21474836 (2147483647 frames"},
+                                   "error 2: seconds is at most 21474834 (2147483647 frames"},
                       BadValueCase{"seconds past it at a short frame",
                                    "seconds 300000\nget collide.money\n", "--dt 0.0001",
-                                   "error 2: seconds is at most 214748.36"},
+                                   "error 2: seconds is at most 214748.34"},
                       BadValueCase{"a frame length that is not a number", "get collide.money\n",
                                    "--dt nan", "--dt: a finite number is needed, not nan"},
                       BadValueCase{"an endless frame length", "get collide.money\n", "--dt inf",
                                    "--dt: a finite number is needed, not inf"}));
+
+// The limit `seconds` states is one it accepts, at any frame length: given before a scene is
+// loaded, the limit itself passes the check (and fails only for want of a scene), the next
+// number up does not.
+TEST(SecondsLimitTest, TheStatedLimitIsAccepted) {
+  for (const char* dt : {"0.01", "0.0001", "0.0167", "1"}) {
+    SCOPED_TRACE(dt);
+    testing::TempDir dir;
+    const std::string options = std::string("--dt ") + dt;
+    const std::string refusal = RunScriptText(dir, "seconds 1e18\n", options).output;
+    const std::string prefix = "error 1: seconds is at most ";
+    ASSERT_THAT(refusal, HasSubstr(prefix));
+    const std::string limit =
+        refusal.substr(refusal.find(prefix) + prefix.size())
+            .substr(0, refusal.substr(refusal.find(prefix) + prefix.size()).find(' '));
+    EXPECT_THAT(RunScriptText(dir, "seconds " + limit + "\n", options).output,
+                HasSubstr("error 1: no scene is loaded yet"));
+    const float above = std::nextafter(std::stof(limit), std::numeric_limits<float>::infinity());
+    char aboveText[64];
+    std::snprintf(aboveText, sizeof aboveText, "%.9g", above);
+    EXPECT_THAT(RunScriptText(dir, std::string("seconds ") + aboveText + "\n", options).output,
+                HasSubstr(prefix + limit + " "));
+  }
+}
 
 // Error lines quote what the script said; its control bytes arrive as text, and a byte-order
 // mark at the start of the file is no command.
@@ -189,6 +216,43 @@ TEST(DataDirOptionTest, AnEmptyFolderIsRefusedWithoutTouchingThePlayersStore) {
     EXPECT_EQ(result.status, 2) << result.output;
     EXPECT_THAT(result.output, HasSubstr("--data-dir is empty"));
     EXPECT_EQ(FilesIn(home.path()), std::set<std::string>{"test.tw"});
+  }
+}
+
+// Command lines that once did something quietly (played an empty script, proved the shipped
+// content, played as seed 0) instead of saying what is wrong: each is refused with status 2, the
+// option named, and nothing made in the data folder.
+TEST(CommandLineTest, MistakenValuesAreRefusedNamingTheOption) {
+  const struct {
+    const char* commandLine;  // SCRIPT: a script file; FOLDER: a folder
+    const char* named;
+  } cases[] = {
+      {"script FOLDER", "script FILE: \"FOLDER\" is a folder, not a script"},
+      {"script ''", "FILE: given but empty"},
+      {"check-content ''", "FILE: given but empty"},
+      {"script SCRIPT --seed ''", "--seed: given but empty"},
+      {"autoplay --runs 1 --seed ''", "--seed: given but empty"},
+      {"autoplay --runs 1 --max-frames -1",
+       "--max-frames: a whole number from 0 to 9223372036854775807 is needed, not \"-1\""},
+      {"autoplay --runs 1 --max-frames 1e3", "--max-frames: a whole number from 0 to"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    testing::TempDir home;
+    const auto script = home / "test.tw", folder = home / "folder";
+    std::ofstream(script) << "load \"Game\"\npref set money int 5\n";
+    std::filesystem::create_directory(folder);
+    const auto placed = [&](std::string text) {
+      for (const auto& [word, path] : {std::pair{"SCRIPT", script}, std::pair{"FOLDER", folder}})
+        if (size_t at = text.find(word); at != std::string::npos)
+          text.replace(at, std::string(word).size(), path.string());
+      return text;
+    };
+    CommandResult result =
+        RunCommand(WithHome(home, std::string(TW_BINARY) + " " + placed(c.commandLine)));
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_THAT(result.output, HasSubstr(placed(c.named)));
+    EXPECT_EQ(FilesIn(home.path()), (std::set<std::string>{"folder", "test.tw"}));
   }
 }
 

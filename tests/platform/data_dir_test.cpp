@@ -96,5 +96,25 @@ TEST(ResolveDataDirFailureTest, NoHomeAtAllIsAnError) {
   EXPECT_THROW(ResolveDataDir(std::nullopt), std::runtime_error);
 }
 
+// A relative HOME, like a relative XDG_DATA_HOME, is ignored rather than taken from wherever the
+// game was started: with nothing else, it is an error that says so, and no folder is made.
+TEST(ResolveDataDirFailureTest, RelativeHomeIsIgnored) {
+  testing::TempDir dir;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv home("HOME", "relative/home");
+  try {
+    ResolveDataDir(std::nullopt);
+    ADD_FAILURE() << "took the relative HOME";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("HOME is set to an absolute path"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "relative"));
+  ScopedEnv absoluteXdg("XDG_DATA_HOME", (dir / "xdg").string());
+  EXPECT_EQ(ResolveDataDir(std::nullopt), dir / "xdg/tarnwick") << "XDG_DATA_HOME still counts";
+  fs::current_path(before);
+}
+
 }  // namespace
 }  // namespace tw
