@@ -64,13 +64,16 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App cli{"Tarnwick: roll the ball down the endless road."};
   cli.require_subcommand(0, 1);
   tw::app::Options options;
-  std::string dataDir, platform = "other", contentFile;
+  std::string dataDir, platform = "other", contentFile, gamesServer;
   unsigned seed = 0;
 
   auto addCommon = [&](CLI::App* cmd) {
     cmd->add_option("--data-dir", dataDir, "folder of the store, the log and the services' files");
     cmd->add_option("--content", contentFile, "tile layouts file (default: the shipped content)")
         ->check(CLI::ExistingFile);
+    cmd->add_option("--games-server", gamesServer,
+                    "the games server's address, http://HOST:PORT (default: the setting "
+                    "TARNWICK_GAMES_SERVER, else the local stand-in)");
   };
   addCommon(&cli);
 
@@ -122,6 +125,7 @@ int RunCommandLine(int argc, char** argv) {
   };
   if (given("--data-dir")) options.dataDir = dataDir;
   if (!contentFile.empty()) options.contentFile = contentFile;
+  if (given("--games-server")) options.gamesServer = gamesServer;
   if (script->count("--seed") || autoplay->count("--seed")) options.seed = seed;
   options.platform = ParsePlatformName(platform);
 

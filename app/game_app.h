@@ -14,6 +14,9 @@ struct Options {
   float dt = 0.01f;
   bool window = false;
   std::optional<std::string> contentFile;
+  // The games server to use instead of the local stand-in (--games-server, or the setting
+  // TARNWICK_GAMES_SERVER).
+  std::optional<std::string> gamesServer;
 };
 
 // `tarnwick script FILE` ("-" reads standard input). Returns the exit status.

@@ -37,6 +37,8 @@ struct ServiceContext {
   std::vector<std::shared_ptr<void>> owned;
   // A full-screen ad sends the app to the background here; the window front end watches it.
   sdk::AppLifecycle lifecycle;
+  // The games server's address ("http://host:port") given on the command line, if any.
+  std::optional<std::string> gamesServer;
 
   // Keeps a stand-in alive for the whole session.
   template <class T, class... Args>

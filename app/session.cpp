@@ -141,6 +141,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     p->services.device = scriptDevice ? scriptDevice : window ? &window->device() : nullptr;
     p->standIns.emplace(
         ServiceContext{p->services, nullptr, p->dataDir, scriptOut, window, {}, {}});
+    p->standIns->gamesServer = options.gamesServer;
     Engine& engine = p->engine.emplace(*p->store, p->services);
     if (options.seed) engine.Seed(*options.seed);
     p->standIns->engine = &engine;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -14,9 +13,8 @@
 #include <thread>
 
 #include "achievements/gpgs_ids.h"
+#include "tests/server/server_process.h"
 #include "tests/server/test_server.h"
-
-extern char** environ;
 
 namespace tw::server::testing {
 namespace {
@@ -26,45 +24,6 @@ using nlohmann::json;
 
 constexpr int kPlayers = 16;
 constexpr auto kReportingTime = std::chrono::milliseconds(400);
-
-// A server process on a free loopback port over `store` (sqlite: DIR; redis: a socket).
-class ServerProcess {
- public:
-  ServerProcess(const fs::path& folder, const std::vector<std::string>& storeArgs) {
-    fs::path portFile = folder / "port";
-    fs::remove(portFile);
-    std::vector<std::string> args = {
-        TW_SERVER_BINARY, "--port", "0", "--port-file", portFile.string(), "--player-rate", "0",
-        "--address-rate", "0"};
-    args.insert(args.end(), storeArgs.begin(), storeArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (folder / "server.log").c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 500 && port_ == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::ifstream(portFile) >> port_;
-    }
-    EXPECT_NE(port_, 0) << "the server did not start; see " << (folder / "server.log");
-  }
-  ~ServerProcess() { Kill(); }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-};
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -95,9 +54,14 @@ class KillTest : public ::testing::TestWithParam<std::string> {
   }
   bool redis() const { return GetParam() == "redis"; }
   fs::path redisDir() const { return folder_ / "redis"; }
-  std::vector<std::string> StoreArgs() const {
-    if (redis()) return {"--redis", "unix:" + (redisDir() / "redis.sock").string()};
-    return {"--data", (folder_ / "data").string()};
+  // No rate limit: the reporters are as fast as they can be.
+  std::vector<std::string> KillTestArgs() const {
+    std::vector<std::string> args = {"--player-rate", "0", "--address-rate", "0"};
+    if (redis())
+      args.insert(args.end(), {"--redis", "unix:" + (redisDir() / "redis.sock").string()});
+    else
+      args.insert(args.end(), {"--data", (folder_ / "data").string()});
+    return args;
   }
 
   fs::path folder_;
@@ -108,7 +72,7 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
   std::vector<std::string> tokens, ids;
   std::vector<std::atomic<int>> acknowledged(kPlayers);
   {
-    ServerProcess server(folder_, StoreArgs());
+    ServerProcess server(folder_, KillTestArgs());
     httplib::Client client("127.0.0.1", server.port());
     for (int i = 0; i < kPlayers; ++i) {
       auto reply =
@@ -139,7 +103,7 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
     for (auto& t : reporters) t.join();
   }
   if (redis()) ASSERT_EQ(Shell(std::string(TW_REDIS_SCRIPT) + " start " + redisDir().string()), 0);
-  ServerProcess restarted(folder_, StoreArgs());
+  ServerProcess restarted(folder_, KillTestArgs());
   httplib::Client client("127.0.0.1", restarted.port());
   int reported = 0;
   for (int i = 0; i < kPlayers; ++i) {

@@ -19,3 +19,15 @@ add_dependencies(tw_server_tests tarnwick-server)
 gtest_discover_tests(tw_server_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
                      FIXTURES_REQUIRED test_redis RESOURCE_LOCK test_redis
                      ENVIRONMENT TW_TEST_REDIS=${TW_TEST_REDIS_DIR}/redis.sock)
+
+# The game against a games server: two players, headless and in the window.
+add_executable(tw_online_game_tests ${CMAKE_CURRENT_LIST_DIR}/game/two_players_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/server_process.cpp)
+target_link_libraries(tw_online_game_tests PRIVATE tw_server GTest::gtest GTest::gtest_main)
+target_compile_definitions(tw_online_game_tests PRIVATE
+  TW_SERVER_BINARY="$<TARGET_FILE:tarnwick-server>" TW_BINARY="$<TARGET_FILE:tarnwick>")
+add_dependencies(tw_online_game_tests tarnwick-server tarnwick)
+add_test(NAME online_game_tests
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_online_game_tests>)
+set_tests_properties(online_game_tests PROPERTIES LABELS window TIMEOUT 300
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy")
