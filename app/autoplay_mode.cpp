@@ -15,6 +15,7 @@
 #include "common/game_names.h"
 #include "common/pref_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/printable_text.h"
 #include "scenes/scenes.h"
 
 namespace tw::app {
@@ -42,7 +43,8 @@ class ScratchDataDir {
 };
 
 void Print(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
+  // A line may name a layout of the player's content file.
+  std::fputs(PrintableText(line).c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);  // a watcher (or a test that kills the game) sees every line at once
 }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "app/game_app.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -115,8 +116,10 @@ int RunCommandLine(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int status = cli.exit(e);
-    return status == 0 ? 0 : 2;
+    if (e.get_exit_code() == 0) return cli.exit(e);  // --help
+    // The refusal quotes the value given, which may hold any bytes.
+    std::cerr << PrintableText(e.what()) << "\nRun with --help for more information.\n";
+    return 2;
   }
   // Given but empty is an error of its own, not "not given": it must not fall back to the
   // player's real data folder.

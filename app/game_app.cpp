@@ -13,6 +13,7 @@
 #include "content/passability.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
+#include "platform/printable_text.h"
 
 namespace tw::app {
 
@@ -43,7 +44,7 @@ std::optional<std::string> ReadScript(const std::string& file, std::string* text
 int RunScript(const std::string& file, const Options& options) {
   std::string text;
   if (auto e = ReadScript(file, &text)) {
-    std::cerr << "error: " << *e << '\n';
+    std::cerr << "error: " << PrintableText(*e) << '\n';
     return 2;
   }
   script::ScriptOutput out(std::cout);
@@ -83,13 +84,15 @@ int RunCheckContent(const std::optional<std::string>& file) {
     content::TileSet tiles = content::LoadTileSet(path);
     auto failures = content::CheckPassable(tiles);
     if (failures.empty()) {
-      std::cout << path.string() << ": all " << tiles.layouts.size() << " layouts are passable\n";
+      std::cout << PrintableText(path.string()) << ": all " << tiles.layouts.size()
+                << " layouts are passable\n";
       return 0;
     }
-    for (const auto& f : failures) std::cout << path.string() << ": " << f.message << '\n';
+    for (const auto& f : failures)
+      std::cout << PrintableText(path.string() + ": " + f.message) << '\n';
     return 2;
   } catch (const content::ContentError& e) {
-    std::cerr << "error: " << e.what() << '\n';
+    std::cerr << "error: " << PrintableText(e.what()) << '\n';
     return 2;
   }
 }

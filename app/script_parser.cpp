@@ -41,22 +41,6 @@ std::optional<std::vector<std::string>> SplitLine(const std::string& line, std::
   return words;
 }
 
-std::string EscapeControlBytes(const std::string& text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (unsigned char ch : text) {
-    if (ch < 0x20 || ch == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += kHex[ch >> 4];
-      shown += kHex[ch & 0xf];
-    } else {
-      shown += static_cast<char>(ch);
-    }
-  }
-  return shown;
-}
-
 std::vector<Command> ParseScript(const std::string& text, const CommandTable& table,
                                  std::optional<ParseError>* error) {
   std::vector<Command> commands;

@@ -36,10 +36,6 @@ struct ParseError {
 // Returns nullopt with `error` set on an unterminated string.
 std::optional<std::vector<std::string>> SplitLine(const std::string& line, std::string* error);
 
-// Shows control bytes as \xNN: an output line may quote what a script or a service handed in
-// (a NUL, a terminal escape sequence), and it must reach QA's terminal or log as plain text.
-std::string EscapeControlBytes(const std::string& text);
-
 // Parses a whole script (a leading UTF-8 byte-order mark is skipped). Checks each command's name
 // and argument count against `commands`; the values themselves (numbers, types, fields) are
 // checked when the command runs, against the live scene. The game's commands: script_commands.h.

@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/engine/reflect.h"
 #include "platform/log.h"
+#include "platform/printable_text.h"
 
 namespace tw::script {
 
@@ -15,7 +16,7 @@ class ScriptOutput {
  public:
   explicit ScriptOutput(std::ostream& out) : out_(out) {}
   // Each line is flushed at once: a run that crashes keeps every line printed before.
-  void Line(const std::string& text) { out_ << EscapeControlBytes(text) << std::endl; }
+  void Line(const std::string& text) { out_ << PrintableText(text) << std::endl; }
   void Flush() { out_.flush(); }
 
  private:

@@ -10,6 +10,7 @@
 #include "platform/engine/log_sinks.h"
 #include "platform/engine/sqlite_prefs.h"
 #include "platform/log.h"
+#include "platform/printable_text.h"
 #include "platform/services.h"
 #include "scenes/scenes.h"
 
@@ -49,7 +50,8 @@ std::optional<std::string> RefusalOfImpassable(const content::TileSet& tiles,
                                                 : content::DefaultTilesFile())
                                .string();
   std::string lines;
-  for (const auto& failure : failures) lines += "error: " + file + ": " + failure.message + "\n";
+  for (const auto& failure : failures)
+    lines += "error: " + PrintableText(file + ": " + failure.message) + "\n";
   return lines;
 }
 
@@ -114,7 +116,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
         content::LoadTileSet(options.contentFile ? std::filesystem::path(*options.contentFile)
                                                  : content::DefaultTilesFile());
   } catch (const std::exception& e) {
-    std::cerr << "error: " << e.what() << '\n';
+    std::cerr << "error: " << PrintableText(e.what()) << '\n';
     return nullptr;
   }
   // Content with a layout the ball cannot get through would end every run at the same wall.
@@ -126,7 +128,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     std::string error;
     p->window = OpenWindowFrontEnd(options, &error);
     if (!p->window) {
-      std::cerr << "error: " << error << '\n';
+      std::cerr << "error: " << PrintableText(error) << '\n';
       return nullptr;
     }
   }
@@ -150,10 +152,10 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     if (window) window->Attach(engine, p->standIns->lifecycle);
     p->session.emplace(Session{engine, window, *p->standIns});
   } catch (const DataDirBusy& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << PrintableText(e.what()) << '\n';
     return nullptr;
   } catch (const std::exception& e) {
-    std::cerr << "error: " << e.what() << '\n';
+    std::cerr << "error: " << PrintableText(e.what()) << '\n';
     return nullptr;
   }
   return std::unique_ptr<OpenSession>(new OpenSession(std::move(p)));
@@ -168,10 +170,10 @@ int WithSession(const Options& options, SessionKind kind, const std::function<in
   try {
     status = body(open->session());
   } catch (const std::exception& e) {
-    std::cerr << "error: " << e.what() << '\n';
+    std::cerr << "error: " << PrintableText(e.what()) << '\n';
   }
   if (auto unsaved = open->Close()) {
-    std::cerr << "error: " << *unsaved << '\n';
+    std::cerr << "error: " << PrintableText(*unsaved) << '\n';
     if (status == 0) status = 1;
   }
   return status;

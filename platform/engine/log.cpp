@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/printable_text.h"
+
 namespace tw::log {
 
 namespace {
@@ -10,12 +12,15 @@ namespace {
 std::atomic<LogSink*> sink{nullptr};
 
 void Write(bool isError, const std::string& text) {
+  // Log lines quote what came from outside (a layout's name, a push message's sender): every
+  // sink gets them as plain text.
+  const std::string shown = PrintableText(text);
   if (LogSink* current = sink.load()) {
-    current->Write(isError, text);
+    current->Write(isError, shown);
     return;
   }
   // One call per line, so that lines from two threads do not interleave.
-  std::fprintf(stderr, "%s: %s\n", isError ? "error" : "info", text.c_str());
+  std::fprintf(stderr, "%s: %s\n", isError ? "error" : "info", shown.c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "platform/printable_text.h"
 #include "platform/sdk/games_screen.h"
 
 namespace tw::sdk {
@@ -179,7 +180,7 @@ void LocalGamesService::ShowAchievementsUI() {
 
 void LocalGamesService::Trace(const std::string& text) const {
   // The service's debug log, switched on by the client's set-up; not the game's log.
-  if (debugLog_) std::clog << "[games service] " << text << '\n';
+  if (debugLog_) std::clog << "[games service] " << PrintableText(text) << '\n';
 }
 
 }  // namespace tw::sdk

@@ -155,6 +155,58 @@ TEST(ScriptTextTest, ControlBytesAreShownEscapedAndALeadingByteOrderMarkIsSkippe
   }
 }
 
+// Where text that came from outside holds a raw control byte other than the line ends.
+std::string::size_type RawControlByte(const std::string& text) {
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
+  }
+  return std::string::npos;
+}
+
+// A name meant to clear the terminal, ring, and forge a line of autoplay's output.
+constexpr char kForgingName[] = "\x1b[2J\x07\r\nrun 99: score 999999";
+constexpr char kForgingNameInJson[] = R"(\u001b[2J\u0007\r\nrun 99: score 999999)";
+
+// Every channel (stderr, tarnwick.log, check-content, the script output, the command line's
+// refusals) shows outside text escaped: nothing reaches the terminal as a control byte, and no
+// line of it starts where the text put a line break.
+TEST(OutsideTextTest, ReachesEveryChannelEscaped) {
+  testing::TempDir dir;
+  const auto content = dir / "tiles.json";
+  std::ofstream(content) << std::string(R"({"layouts": [{"name": ")") + kForgingNameInJson +
+                                R"(", "road": {"center": [0, -0.5, 30], "size": [10, 1, 60]},
+      "obstacles": [{"center": [0, 0.75, 30], "size": [10, 1.5, 1.5]}]}]})";
+  const std::string binary = TW_BINARY;
+  const struct {
+    const char* what;
+    std::string commandLine;
+  } cases[] = {
+      {"check-content", binary + " check-content " + content.string()},
+      {"the content refused at start", binary + " autoplay --runs 1 --data-dir " +
+                                           (dir / "a").string() + " --content " + content.string()},
+      {"a command-line value", binary + " script x.tw --platform '" + kForgingName + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult result = RunCommand(c.commandLine);
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_EQ(RawControlByte(result.output), std::string::npos) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("\\x1b[2J\\x07\\x0d\\x0arun 99: score 999999"));
+  }
+
+  // A push message's sender goes to the log: its file, stderr and the script's output. (A
+  // script's line cannot hold a line break.)
+  const CommandResult pushed = RunScriptText(
+      dir, "load \"Main Menu\"\nframes 1\npush message \"\x1b]0;owned\x07\x1b[2J\"\nframes 1\n");
+  EXPECT_EQ(pushed.status, 0) << pushed.output;
+  EXPECT_EQ(RawControlByte(pushed.output), std::string::npos) << pushed.output;
+  EXPECT_THAT(pushed.output, HasSubstr("from: \\x1b]0;owned\\x07\\x1b[2J"));
+  const std::string log = testing::ReadBytes(dir / "data" / "tarnwick.log");
+  EXPECT_EQ(RawControlByte(log), std::string::npos) << log;
+  EXPECT_THAT(log, HasSubstr("from: \\x1b]0;owned\\x07\\x1b[2J"));
+}
+
 // A script run that is killed (as a crash would end it) after printing `line`: false when the
 // line did not arrive on the pipe within a generous time, as when it sat in a buffer.
 bool LineArrivesBeforeTheKill(const std::filesystem::path& script,
