@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -62,6 +63,11 @@ CLI::Validator WholeNumberUpTo(Integer most) {
 namespace tw::app {
 
 int RunCommandLine(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Past the limit on file size (ulimit -f) a write fails with EFBIG, which the store reports,
+  // rather than the signal killing the game without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   CLI::App cli{"Tarnwick: roll the ball down the endless road."};
   cli.require_subcommand(0, 1);
   tw::app::Options options;

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/engine/no_follow.h"
+
 namespace tw {
 namespace fs = std::filesystem;
 
@@ -55,7 +57,7 @@ DataDirLock::DataDirLock(const fs::path& dir) {
   const fs::path file = dir / kFileName;
   fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0)
-    throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot open " + file.string() + ": " + OpenErrorText(errno));
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int error = errno;

@@ -84,7 +84,12 @@ const char* TypeName(PrefType type) { return type == PrefType::Int ? "int" : "fl
 // What went wrong, in the operating system's words when it was the system that refused (no
 // space left on device, read-only file system, permission denied), else in SQLite's.
 std::string Reason(sqlite3* db, int rc) {
+  // A write cut short by the limit on file size (ulimit -f) leaves SQLite's own errno at 0 and
+  // its text at "disk I/O error"; the write's errno still says what happened.
+  const int lastErrno = errno;
   if (db && sqlite3_system_errno(db) != 0) return std::strerror(sqlite3_system_errno(db));
+  if ((rc & 0xff) == SQLITE_IOERR && lastErrno == EFBIG)
+    return "File too large (the limit on file size, ulimit -f, is reached)";
   if ((rc & 0xff) == SQLITE_FULL) return std::strerror(ENOSPC);  // found by SQLite, no errno
   if (db && rc == SQLITE_OK) return sqlite3_errmsg(db);
   return sqlite3_errstr(rc);
@@ -353,6 +358,21 @@ void SqlitePrefStore::OpenValidOrMoveAside() {
   if (fs::is_symlink(file_))
     throw PrefStoreError("preferences file " + file_.string() +
                          " is a symbolic link; the game writes only a file of its own there");
+  // SQLite makes its -wal and -shm files beside the store, even to read it; where the folder
+  // refuses that it says only "attempt to write a readonly database".
+  if (const fs::path folder = file_.parent_path(); access(folder.c_str(), W_OK | X_OK) != 0) {
+    throw PrefStoreError("cannot write preferences file " + file_.string() + ": its folder " +
+                         folder.string() + " is read-only or not writable (" +
+                         std::strerror(errno) + ")");
+  }
+  // A FIFO or a folder where SQLite keeps its log would take the session's changes nowhere.
+  for (const char* suffix : kCompanionSuffixes) {
+    const fs::path companion = WithSuffix(file_, suffix);
+    const fs::file_status status = fs::symlink_status(companion);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+      throw PrefStoreError("preferences file " + file_.string() + " has a " + suffix +
+                           " file that is not a regular file: " + companion.string());
+  }
   bool fresh = true;
   if (fs::exists(file_)) {
     if (!fs::is_regular_file(file_))
@@ -641,11 +661,11 @@ void SqlitePrefStore::Flush() {
     return;
   }
   // The keys stay dirty and the next frame tries again; one line for the whole failing stretch.
+  lastWriteError_ = Reason(db_, rc);  // before the rollback's own calls change errno
   if (!sqlite3_get_autocommit(db_)) {
     sqlite3_step(rollback_);
     sqlite3_reset(rollback_);
   }
-  lastWriteError_ = Reason(db_, rc);
   if (!flushFailing_)
     log::Error("cannot write preferences file " + file_.string() + ": " + lastWriteError_ +
                "; will keep trying");

@@ -116,5 +116,19 @@ TEST(ResolveDataDirFailureTest, RelativeHomeIsIgnored) {
   fs::current_path(before);
 }
 
+// A link in the lock's place is named as one, not as "Too many levels of symbolic links".
+TEST(DataDirLockFailureTest, ALinkInTheLocksPlaceIsNamed) {
+  testing::TempDir dir;
+  fs::create_symlink(dir / "elsewhere", dir / DataDirLock::kFileName);
+  try {
+    DataDirLock lock(dir.path());
+    ADD_FAILURE() << "locked through the link";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(),
+                HasSubstr(DataDirLock::kFileName + std::string(": it is a symbolic link")));
+  }
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+
 }  // namespace
 }  // namespace tw

@@ -172,31 +172,79 @@ TEST(FullDiskTest, AReadOnlyDiskAtStartIsNamedAsSuch) {
   EXPECT_THAT(readOnly.output, Not(HasSubstr("not an error")));
 }
 
-// A store file the player may not write (as root, the game runs as nobody for this).
-TEST(ReadOnlyStoreTest, AFileThatMayNotBeWrittenIsNamedAsSuch) {
-  testing::TempDir dir;
+// The command that runs the game as a player who is not root (as root, as nobody), or "" when
+// the game or its content is out of that player's reach (a checkout in a private folder, a
+// home of mode 700) and the test cannot run.
+std::string AsPlayer(const fs::path& script) {
+  const std::string asPlayer =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string reachable = asPlayer + "test -x " + TW_BINARY + " -a -r " + TW_CONTENT_DIR +
+                                "/tiles.json -a -r " + script.string();
+  if (!asPlayer.empty() && testing::RunCommand(reachable).status != 0) return "";
+  return asPlayer + TW_BINARY;
+}
+
+// A data folder from a first launch, every file in it open to every player.
+fs::path LaunchedDataFolder(const testing::TempDir& dir) {
   const fs::path data = dir / "data";
-  ASSERT_EQ(RunScript(dir.path(), data, kFirstLaunch).status, 0);
+  EXPECT_EQ(RunScript(dir.path(), data, kFirstLaunch).status, 0);
   fs::permissions(dir.path(), fs::perms::all);
   fs::permissions(data, fs::perms::all);
   for (const auto& entry : fs::directory_iterator(data))
     fs::permissions(entry.path(), fs::perms::all);
+  std::ofstream(dir / "test.tw") << kFirstLaunch;
+  return data;
+}
+
+// A store file the player may not write.
+TEST(ReadOnlyStoreTest, AFileThatMayNotBeWrittenIsNamedAsSuch) {
+  testing::TempDir dir;
+  const fs::path data = LaunchedDataFolder(dir);
   fs::permissions(data / "prefs.db",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  std::ofstream(dir / "test.tw") << kFirstLaunch;
-  const std::string asPlayer =
-      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  // The game's own files must be within that player's reach: a checkout in a private folder
-  // (a home of mode 700) is not, and the game would stop at its content instead.
-  const std::string reachable = asPlayer + "test -x " + TW_BINARY + " -a -r " + TW_CONTENT_DIR +
-                                "/tiles.json -a -r " + (dir / "test.tw").string();
-  if (!asPlayer.empty() && testing::RunCommand(reachable).status != 0)
-    GTEST_SKIP() << "the game at " << TW_BINARY << " or its content is not readable by nobody";
-  auto result = testing::RunCommand(asPlayer + TW_BINARY + " script " + (dir / "test.tw").string() +
+  const std::string game = AsPlayer(dir / "test.tw");
+  if (game.empty()) GTEST_SKIP() << "the game or its content is not readable by nobody";
+  auto result = testing::RunCommand(game + " script " + (dir / "test.tw").string() +
                                     " --data-dir " + data.string());
   EXPECT_EQ(result.status, 2) << result.output;
   EXPECT_THAT(result.output, HasSubstr("cannot write preferences file " +
                                        (data / "prefs.db").string() + ": Permission denied"));
+}
+
+// A data folder the player may not write, though the store in it may be: named as the folder,
+// not as SQLite's "attempt to write a readonly database".
+TEST(ReadOnlyStoreTest, AFolderThatMayNotBeWrittenIsNamedAsSuch) {
+  testing::TempDir dir;
+  const fs::path data = LaunchedDataFolder(dir);
+  fs::permissions(data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const std::string game = AsPlayer(dir / "test.tw");
+  if (game.empty()) GTEST_SKIP() << "the game or its content is not readable by nobody";
+  const std::string before = testing::ReadBytes(data / "prefs.db");
+  auto result = testing::RunCommand(game + " script " + (dir / "test.tw").string() +
+                                    " --data-dir " + data.string());
+  EXPECT_EQ(result.status, 2) << result.output;
+  EXPECT_THAT(result.output, HasSubstr("its folder " + data.string() +
+                                       " is read-only or not writable (Permission denied)"));
+  EXPECT_THAT(result.output, Not(HasSubstr("readonly database")));
+  EXPECT_EQ(testing::ReadBytes(data / "prefs.db"), before);
+}
+
+// Past the limit on file size (ulimit -f) the game says the file is too large, where it used to
+// say "disk I/O error", or die of the signal without a word.
+TEST(FileSizeLimitTest, IsNamedAsAFileTooLarge) {
+  testing::TempDir dir;
+  std::ofstream(dir / "test.tw") << kFirstLaunch;
+  for (const char* blocks : {"1", "8"}) {
+    SCOPED_TRACE(std::string("ulimit -f ") + blocks);
+    const fs::path data = dir / (std::string("data") + blocks);
+    auto result =
+        testing::RunCommand(std::string("ulimit -f ") + blocks + " && " + TW_BINARY + " script " +
+                            (dir / "test.tw").string() + " --data-dir " + data.string());
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("prefs.db: File too large"));
+    EXPECT_THAT(result.output, Not(HasSubstr("disk I/O error")));
+  }
 }
 
 }  // namespace

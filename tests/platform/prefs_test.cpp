@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -570,6 +571,42 @@ TEST_F(PrefStoreTest, UnwritablePlacesThrowNamingThePath) {
     } catch (const PrefStoreError& error) {
       EXPECT_THAT(error.what(), HasSubstr(path.string()));
     }
+  }
+}
+
+// Something other than a file where SQLite keeps the store's log or index would take every
+// change of the session nowhere (a FIFO) or fail only at exit: refused at start, naming it, with
+// the store's file left as it was.
+TEST_F(PrefStoreTest, ACompanionThatIsNotAFileIsRefusedAtStart) {
+  {
+    SqlitePrefStore store(file, kCatalogue);
+    store.SetInt("money", 7);
+  }
+  const std::string before = ReadBytes(file);
+  const struct {
+    const char* what;
+    const char* suffix;
+    void (*make)(const fs::path&);
+  } cases[] = {
+      {"a FIFO as the log", "-wal",
+       [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"a folder as the log", "-wal", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a link as the index", "-shm", [](const fs::path& p) { fs::create_symlink("/nowhere", p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path companion = file.string() + c.suffix;
+    c.make(companion);
+    try {
+      SqlitePrefStore store(file, kCatalogue);
+      ADD_FAILURE() << "opened the store";
+    } catch (const PrefStoreError& error) {
+      EXPECT_THAT(error.what(),
+                  HasSubstr("has a " + std::string(c.suffix) +
+                            " file that is not a regular file: " + companion.string()));
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+    fs::remove(companion);
   }
 }
 
