@@ -186,20 +186,22 @@ void RunEffects::AnimateGraceRing(double now) {
   graceRing->SetPosition({at.x, kRingLift, at.z});
 }
 
-// ---- the first run's hint ----
+// ---- the steering hint ----
 
-void FirstRunHint::Start() {
-  done_ = prefs().GetInt(keys::kPlayCount) > 1 || !steering;
+void SteerHint::Start() {
+  const bool learnt = memory && memory->steeredRuns >= kSteeredRunsToLearn;
+  done_ = prefs().GetInt(keys::kPlayCount) > kFirstRuns || learnt || !steering;
   if (steering) startValue_ = steering->value;
   if (leftArrow) leftRect_ = leftArrow->rect;
   if (rightArrow) rightRect_ = rightArrow->rect;
   if (done_) gameObject->SetActive(false);
 }
 
-void FirstRunHint::Update() {
+void SteerHint::Update() {
   if (done_) return;
   if (steering->value != startValue_) {
     done_ = true;
+    if (memory) ++memory->steeredRuns;
     gameObject->SetActive(false);
     return;
   }
@@ -255,8 +257,14 @@ void BuildRunEffects(Engine& e, GameObjects& g,
   effects.banner = &name;
 
   GameObject& hintHolder = e.CreateObject("SteerHint", g.layers.hud);
-  auto& hint = hintHolder.AddComponent<FirstRunHint>();
+  auto& hint = hintHolder.AddComponent<SteerHint>();
   hint.steering = g.movement ? g.movement->move : nullptr;
+  hint.memory = e.FindObjectOfType<SteerHintMemory>();
+  if (!hint.memory) {
+    GameObject& memory = e.CreateObject("SteerHintMemory");
+    e.KeepAcrossLoads(memory);
+    hint.memory = &memory.AddComponent<SteerHintMemory>();
+  }
   hint.movement = g.movement;
   GameObject& shown = e.CreateObject("SteerHintShown", &hintHolder);
   hint.shown = &shown;

@@ -78,12 +78,25 @@ class RunEffects : public ComponentBase<RunEffects> {
   float extraFieldOfView_ = 0;
 };
 
-// "DRAG TO STEER" with arrows that sway, on a player's first run until the ball is first
-// steered. It hides while the ball cannot be steered (a crash, the options panel).
-class FirstRunHint : public ComponentBase<FirstRunHint> {
+// How many runs since the game started the player has steered in, kept across scene loads.
+// Only in memory: it decides a hint, and the store keeps the game's progress alone.
+class SteerHintMemory : public ComponentBase<SteerHintMemory> {
  public:
+  int steeredRuns = 0;
+};
+
+// "DRAG TO STEER" with arrows that sway, on each of a player's first runs until the ball is
+// first steered in that run, and no more once the player has steered in three runs. It hides
+// while the ball cannot be steered (a crash, the options panel).
+class SteerHint : public ComponentBase<SteerHint> {
+ public:
+  // The runs that may show it: a player past them has found the steering.
+  static constexpr int kFirstRuns = 10;
+  static constexpr int kSteeredRunsToLearn = 3;
+
   Slider* steering = nullptr;
   PlayerMovement* movement = nullptr;
+  SteerHintMemory* memory = nullptr;
   GameObject* shown = nullptr;  // the hint's texts, under this object
   Text* leftArrow = nullptr;
   Text* rightArrow = nullptr;

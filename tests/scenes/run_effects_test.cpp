@@ -20,7 +20,7 @@
 namespace tw {
 namespace {
 
-using scenes::FirstRunHint;
+using scenes::SteerHint;
 using scenes::RunEffects;
 
 class RunEffectsTest : public testing::EngineTest {
@@ -164,34 +164,54 @@ TEST_F(RunEffectsTest, TheBoostWidensTheView) {
   EXPECT_LT(camera->extraFieldOfView, 0.5f);
 }
 
-// "DRAG TO STEER" on the first run until the first steer, hidden while the ball cannot steer;
-// never on a later run.
-TEST_F(RunEffectsTest, TheFirstRunShowsTheSteeringHintUntilTheFirstSteer) {
-  for (int playCount : {0, 1}) {
-    SCOPED_TRACE(playCount);
-    LoadRun(playCount);
-    auto* hint = engine.FindObjectOfType<FirstRunHint>();
-    ASSERT_NE(hint, nullptr);
-    Frames(1);
-    EXPECT_TRUE(hint->shown->activeInHierarchy());
-    movement->enabled = false;  // as the options panel does
-    Frames(1);
-    EXPECT_FALSE(hint->shown->activeInHierarchy());
-    movement->enabled = true;
-    Seconds(1);
-    EXPECT_TRUE(hint->shown->activeInHierarchy()) << "the hint left before the first steer";
-    movement->move->SetValueFromInput(1.5f);
-    Frames(1);
-    EXPECT_FALSE(hint->shown->activeInHierarchy());
-    movement->move->SetValueFromInput(0);
-    Frames(1);
-    EXPECT_FALSE(hint->shown->activeInHierarchy()) << "the hint came back";
-  }
-  LoadRun(2);
+bool HintShown(Engine& engine) {
+  GameObject* shown = engine.FindAny("SteerHintShown");
+  return shown && shown->activeInHierarchy();
+}
+
+// "DRAG TO STEER" until the run's first steer, hidden while the ball cannot steer; never past
+// the first runs.
+TEST_F(RunEffectsTest, TheSteeringHintShowsUntilTheRunsFirstSteer) {
+  LoadRun(SteerHint::kFirstRuns + 1);
   Frames(1);
-  GameObject* hintObject = engine.FindAny("SteerHintShown");
-  ASSERT_NE(hintObject, nullptr);
-  EXPECT_FALSE(hintObject->activeInHierarchy());
+  EXPECT_FALSE(HintShown(engine)) << "a player past the first runs";
+  LoadRun(1);
+  ASSERT_NE(engine.FindObjectOfType<SteerHint>(), nullptr);
+  Frames(1);
+  EXPECT_TRUE(HintShown(engine));
+  movement->enabled = false;  // as the options panel does
+  Frames(1);
+  EXPECT_FALSE(HintShown(engine));
+  movement->enabled = true;
+  Seconds(1);
+  EXPECT_TRUE(HintShown(engine)) << "the hint left before the first steer";
+  movement->move->SetValueFromInput(1.5f);
+  Frames(1);
+  EXPECT_FALSE(HintShown(engine));
+  movement->move->SetValueFromInput(0);
+  Frames(1);
+  EXPECT_FALSE(HintShown(engine)) << "the hint came back in the same run";
+}
+
+// A player who did not steer sees it again on the next run; once they have steered in three
+// runs it is gone, and it never shows past the first runs.
+TEST_F(RunEffectsTest, TheSteeringHintReturnsUntilThePlayerHasSteeredInThreeRuns) {
+  struct Run {
+    bool steers;
+    bool hintShown;
+  };
+  const Run runs[] = {{false, true}, {true, true},  {false, true},
+                      {true, true},  {true, true},  {false, false}};
+  int playCount = 0;
+  for (const Run& run : runs) {
+    SCOPED_TRACE("run " + std::to_string(playCount + 1));
+    LoadRun(++playCount);
+    Frames(1);
+    EXPECT_EQ(HintShown(engine), run.hintShown);
+    if (run.steers) movement->move->SetValueFromInput(1);
+    Seconds(1);
+    EXPECT_FALSE(run.steers && HintShown(engine));
+  }
 }
 
 }  // namespace
