@@ -28,6 +28,8 @@ inline constexpr char kStartRoadObject[] = "StartRoad";
 // A tile on the road is named "Tile <n> <layout>"; its cube sets "CubeSet <n>".
 inline constexpr char kTileNamePrefix[] = "Tile ";
 inline constexpr char kCubeSetNamePrefix[] = "CubeSet ";
+// The strip marking where "Gate <n>" slides is "Gate <n> track", beside it on the tile.
+inline constexpr char kGateTrackSuffix[] = " track";
 
 // Button labels the autoplay bot presses.
 inline constexpr char kPlayLabel[] = "PLAY";

@@ -65,6 +65,7 @@ void BuildWorld(Engine& e, GameObjects& g) {
   tint.road = &start;
   tint.obstacle = g.palette.obstacle;
   tint.gate = g.palette.gate;
+  tint.gateTrack = g.palette.gateTrack;
 
   // The best-score marker: a glassy arch across the road, moved to the best score's distance.
   GameObject& glass = e.CreateObject("BestScoreMarker");

@@ -20,6 +20,7 @@ Palette MakePalette() {
   p.startRoad = p.road;
   p.obstacle = Make("obstacle", {0.93f, 0.27f, 0.30f, 1});
   p.gate = Make("gate", {0.98f, 0.55f, 0.15f, 1});
+  p.gateTrack = Make("gate track", {0.98f, 0.55f, 0.15f, kGateTrackAlpha}, false);
   p.diamond = Make("diamond", {0.35f, 0.95f, 0.95f, 1});
   p.magnet = Make("magnet", {0.85f, 0.20f, 0.85f, 1});
   p.multiplier = Make("multiplier", {0.98f, 0.85f, 0.10f, 1});

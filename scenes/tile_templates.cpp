@@ -1,12 +1,16 @@
 #include "scenes/tile_templates.h"
 
 #include "common/game_names.h"
+#include "content/new_player.h"
 #include "run/power_ups.h"
 #include "run/track.h"
 
 namespace tw::scenes {
 
 namespace {
+constexpr float kGateTrackLift = 0.02f;      // just above the road, below the ball's shadow
+constexpr float kGateTrackOverhang = 0.75f;  // along the road before and after the gate
+
 Vec3 ToVec(const content::Vec3f& v) { return {v.x, v.y, v.z}; }
 
 GameObject& AddBox(Engine& e, GameObject& parent, const std::string& name, const content::Box& box,
@@ -66,6 +70,16 @@ void AddGates(Engine& e, GameObject& tile, const content::TileLayout& layout, co
     animation.period = g.period;
     animation.enabled = false;  // switched on after a random delay
     gate.AddComponent<RandomGateMovement>();
+    // The strip it slides over, on the road from the start, so a player reads it before the
+    // gate moves.
+    const content::GateTrack track = content::TrackOf(g);
+    GameObject& mark = e.CreateTemplate(gate.name + names::kGateTrackSuffix, &tile);
+    mark.transform.localPosition = {(track.minX + track.maxX) / 2, kGateTrackLift,
+                                    (track.minZ + track.maxZ) / 2};
+    auto& strip = mark.AddComponent<MeshRenderer>();
+    strip.mesh = MeshKind::Plane;
+    strip.material = p.gateTrack;
+    strip.size = {track.maxX - track.minX, 1, track.maxZ - track.minZ + 2 * kGateTrackOverhang};
   }
 }
 

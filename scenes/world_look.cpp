@@ -37,6 +37,9 @@ void HazardTint::Start() {
   HazardColors colors = HazardColorsFor(surface->material->color);
   if (obstacle) obstacle->color = colors.obstacle;
   if (gate) gate->color = colors.gate;
+  // The track in the gate's colour, as faint as it was made.
+  if (gateTrack)
+    gateTrack->color = {colors.gate.r, colors.gate.g, colors.gate.b, gateTrack->color.a};
 }
 
 }  // namespace tw::scenes

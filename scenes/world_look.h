@@ -16,12 +16,12 @@ HazardColors HazardColorsFor(const Color& road);
 // faces a player sees: the top, the front and both sides.
 float WeakestFaceContrast(const Color& hazard, const Color& road);
 
-// Recolours the scene's obstacle and gate materials in its start phase, once the run controller
-// has put the stored road on `road` at early creation.
+// Recolours the scene's obstacle, gate and gate-track materials in its start phase, once the run
+// controller has put the stored road on `road` at early creation.
 class HazardTint : public ComponentBase<HazardTint> {
  public:
   GameObject* road = nullptr;
-  MaterialPtr obstacle, gate;
+  MaterialPtr obstacle, gate, gateTrack;
   void Start() override;
 };
 
