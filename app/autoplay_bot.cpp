@@ -53,9 +53,23 @@ Button* FindButton(GameObject* root, const std::string& label) {
 
 bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
 
+// Whether the strip a gate slides over is marked on the road beside it.
+bool HasTrackMark(const GameObject& gate) {
+  if (!gate.parent()) return false;
+  const std::string mark = gate.name + names::kGateTrackSuffix;
+  for (const GameObject* sibling : gate.parent()->children())
+    if (sibling->name == mark && sibling->activeInHierarchy()) return true;
+  return false;
+}
+
 }  // namespace
 
 AutoplayBot::AutoplayBot(Engine& engine) : engine_(engine) {}
+
+AutoplayBot::AutoplayBot(Engine& engine, const content::NewPlayerSettings& newPlayer, unsigned seed)
+    : engine_(engine) {
+  newPlayer_.emplace(newPlayer, seed);
+}
 
 const std::vector<AutoplayBot::ShopItem>& AutoplayBot::Catalogue() {
   // Cheapest first, so that the first diamonds go to what counts towards the ball achievements.
@@ -91,6 +105,9 @@ void AutoplayBot::StartRun() {
   for (const auto& o : engine_.objects())
     if (auto* s = o->GetComponent<Slider>(); s && s->steeringControl) steering_ = s;
   runStartFrame_ = engine_.frameCount();
+  runStartTime_ = engine_.time();
+  firstCrashSeconds_ = -1;
+  if (newPlayer_) newPlayer_->Reset(ball_ ? ball_->position().x : 0);
   furthestZ_ = ball_ ? ball_->position().z : 0;
   wasRolling_ = false;
   continues_ = 0;
@@ -147,6 +164,7 @@ RunReport AutoplayBot::Report() const {
   report.distance = furthestZ_ / 10;
   report.frames = engine_.frameCount() - runStartFrame_;
   report.continues = continues_;
+  report.firstCrashSeconds = firstCrashSeconds_;
   report.endedBy = endedBy_;
   return report;
 }
@@ -206,6 +224,7 @@ RoadAhead AutoplayBot::LookAhead() {
       h.highX = std::max(slide->from.x, slide->to.x);
       h.speed = 2 * (h.highX - h.lowX) / slide->period;
       h.startX = slide->from.x;
+      h.trackShown = HasTrackMark(*o);
       int& direction =
           gateDirection_.try_emplace(o->id, slide->to.x >= slide->from.x ? 1 : -1).first->second;
       auto last = gateLastX_.find(o->id);
@@ -227,7 +246,10 @@ RoadAhead AutoplayBot::LookAhead() {
 
 void AutoplayBot::Steer() {
   if (!steering_) return;
-  steering_->SetValueFromInput(planner_.NextX(LookAhead()));
+  if (newPlayer_)
+    steering_->SetValueFromInput(newPlayer_->NextX(LookAhead(), engine_.time()));
+  else
+    steering_->SetValueFromInput(planner_.NextX(LookAhead()));
 }
 
 void AutoplayBot::AnswerContinueOffer() {
@@ -241,6 +263,7 @@ void AutoplayBot::AnswerContinueOffer() {
 
 // The ball has just stopped: name what it hit, the obstacle nearest to it.
 void AutoplayBot::NoteCrash() {
+  if (firstCrashSeconds_ < 0) firstCrashSeconds_ = engine_.time() - runStartTime_;
   const Vec3 ball = ball_->position();
   GameObject* nearest = nullptr;
   float best = 0;

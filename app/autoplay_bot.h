@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/autoplay_planner.h"
+#include "app/new_player_hand.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -24,11 +25,12 @@ namespace tw::app {
 
 struct RunReport {
   int score = 0;
-  int diamonds = 0;      // picked up in this run
-  float distance = 0;    // d: the ball's z over 10
-  long long frames = 0;  // from the run's scene load to its results panel
-  int continues = 0;     // continues bought with diamonds
-  std::string endedBy;   // what the ball crashed into, or why the bot stopped
+  int diamonds = 0;               // picked up in this run
+  float distance = 0;             // d: the ball's z over 10
+  long long frames = 0;           // from the run's scene load to its results panel
+  int continues = 0;              // continues bought with diamonds
+  double firstCrashSeconds = -1;  // game time from the run's start to its first crash, if any
+  std::string endedBy;            // what the ball crashed into, or why the bot stopped
 };
 
 class AutoplayBot {
@@ -37,6 +39,8 @@ class AutoplayBot {
   static constexpr int kContinueReserve = 200;
 
   explicit AutoplayBot(Engine& engine);
+  // A bot that plays as a new player does (content/new_player.h), not as an expert.
+  AutoplayBot(Engine& engine, const content::NewPlayerSettings& newPlayer, unsigned seed);
 
   // Finds the run's ball, slider and panels; call after every load of the "Game" scene.
   void StartRun();
@@ -75,6 +79,7 @@ class AutoplayBot {
 
   Engine& engine_;
   SteeringPlanner planner_;
+  std::optional<NewPlayerHand> newPlayer_;
   GameObject* ball_ = nullptr;
   PlayerMovement* movement_ = nullptr;
   Slider* steering_ = nullptr;
@@ -83,6 +88,8 @@ class AutoplayBot {
   Respawn* offer_ = nullptr;
 
   long long runStartFrame_ = 0;
+  double runStartTime_ = 0;
+  double firstCrashSeconds_ = -1;
   float furthestZ_ = 0;
   bool wasRolling_ = false;
   int continues_ = 0;

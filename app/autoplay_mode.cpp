@@ -58,8 +58,11 @@ std::string Fixed(double value, int decimals) {
 std::string Describe(int number, const RunReport& r) {
   return "run " + std::to_string(number) + ": score " + std::to_string(r.score) + ", diamonds " +
          std::to_string(r.diamonds) + ", distance " + Fixed(r.distance, 1) + ", frames " +
-         std::to_string(r.frames) + ", continues " + std::to_string(r.continues) + ", ended by " +
-         r.endedBy;
+         std::to_string(r.frames) + ", continues " + std::to_string(r.continues) +
+         ", first crash " +
+         (r.firstCrashSeconds < 0 ? std::string("none")
+                                  : "at " + Fixed(r.firstCrashSeconds, 2) + " s") +
+         ", ended by " + r.endedBy;
 }
 
 template <class T>
@@ -76,12 +79,17 @@ Button* FindButtonInScene(Engine& engine, const std::string& label) {
   return nullptr;
 }
 
+AutoplayBot MakeBot(Session& session, const AutoplayOptions& options) {
+  if (!options.newPlayer) return AutoplayBot(session.engine);
+  return AutoplayBot(session.engine, options.newPlayerSettings, options.wobbleSeed);
+}
+
 // Plays `runs` runs; every frame goes through `frame`, which returns false once the window is
 // closed.
 class Autoplay {
  public:
   Autoplay(Session& session, const AutoplayOptions& options)
-      : session_(session), options_(options), bot_(session.engine) {}
+      : session_(session), options_(options), bot_(MakeBot(session, options)) {}
 
   int Play() {
     Engine& engine = session_.engine;
@@ -154,15 +162,20 @@ class Autoplay {
     }
     std::vector<int> scores;
     std::vector<float> distances;
+    std::vector<double> firstCrashes;  // a run that never crashed counts as its whole length
     for (const RunReport& r : reports_) {
       scores.push_back(r.score);
       distances.push_back(r.distance);
+      firstCrashes.push_back(r.firstCrashSeconds >= 0
+                                 ? r.firstCrashSeconds
+                                 : static_cast<double>(r.frames) * Engine::kFixedStep);
     }
     Print("summary: " + std::to_string(reports_.size()) + " runs, median score " +
           Fixed(Median(scores), 1) + ", best score " +
           std::to_string(*std::max_element(scores.begin(), scores.end())) + ", median distance " +
           Fixed(Median(distances), 1) + ", best distance " +
-          Fixed(*std::max_element(distances.begin(), distances.end()), 1));
+          Fixed(*std::max_element(distances.begin(), distances.end()), 1) +
+          ", median first crash " + Fixed(Median(firstCrashes), 2) + " s");
     Print("simulation: " + std::to_string(frames_) + " frames in " + Fixed(seconds, 2) + " s, " +
           Fixed(seconds > 0 ? static_cast<double>(frames_) / seconds : 0, 0) + " frames/s");
   }
@@ -189,9 +202,12 @@ int RunAutoplay(const Options& options, const AutoplayOptions& autoplay) {
   }
   return WithSession(sessionOptions, SessionKind::Autoplay, [&](Session& s) {
     // Printed once the store is open and the game is set up.
-    Print("autoplay: " + std::to_string(autoplay.runs) + " runs, seed " +
+    Print("autoplay: " + std::to_string(autoplay.runs) + " runs, " +
+          (autoplay.newPlayer ? "a new player" : "the expert bot") + ", seed " +
           (options.seed ? std::to_string(*options.seed) : std::string("none")));
-    return Autoplay(s, autoplay).Play();
+    AutoplayOptions played = autoplay;
+    played.wobbleSeed = options.seed.value_or(0);
+    return Autoplay(s, played).Play();
   });
 }
 

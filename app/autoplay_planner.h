@@ -22,7 +22,8 @@ struct Hazard {
   float lowX = 0, highX = 0;
   float speed = 0;  // units per second
   int direction = 1;
-  float startX = 0;  // a gate that has not started yet starts from here
+  float startX = 0;         // a gate that has not started yet starts from here
+  bool trackShown = false;  // its track is marked on the road
 };
 
 struct Pickup {

@@ -113,11 +113,38 @@ int RunCommandLine(int argc, char** argv) {
                    "stop a run after this many frames (0: never)")
       ->check(WholeNumberUpTo(std::numeric_limits<long long>::max()));
   autoplay->add_flag("--window", options.window, "watch the bot play in the window");
+  std::string player = "expert";
+  autoplay->add_option("--player", player, "expert (plans far ahead) or new (a first-time player)")
+      ->check(CLI::IsMember({"expert", "new"}));
+  tw::content::NewPlayerSettings& newPlayer = autoplayOptions.newPlayerSettings;
+  autoplay
+      ->add_option("--reaction", newPlayer.reactionSeconds,
+                   "the new player's reaction time, seconds")
+      ->check(FiniteNumber())
+      ->check(CLI::Range(0.0f, 2.0f));
+  autoplay
+      ->add_option("--attention", newPlayer.attentionDistance,
+                   "how far ahead the new player looks, world units")
+      ->check(FiniteNumber())
+      ->check(CLI::Range(1.0f, 200.0f));
+  autoplay
+      ->add_option("--wobble", newPlayer.wobble,
+                   "how far the new player's hand wobbles either side, world units")
+      ->check(FiniteNumber())
+      ->check(CLI::Range(0.0f, 2.0f));
+  autoplay
+      ->add_option("--drag-speed", newPlayer.dragSpeed,
+                   "the fastest the new player's finger moves the ball, units per second")
+      ->check(FiniteNumber())
+      ->check(CLI::Range(0.5f, 100.0f));
 
   CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
   std::string checkFile;
   check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)")
       ->check(NotEmpty());
+  bool checkNewPlayer = false;
+  check->add_flag("--new-player", checkNewPlayer,
+                  "also prove every layout fair to a new player (as autoplay --player new plays)");
 
   try {
     cli.parse(argc, argv);
@@ -139,9 +166,11 @@ int RunCommandLine(int argc, char** argv) {
   options.platform = ParsePlatformName(platform);
 
   if (*script) return tw::app::RunScript(scriptFile, options);
+  autoplayOptions.newPlayer = player == "new";
   if (*autoplay) return tw::app::RunAutoplay(options, autoplayOptions);
   if (*check)
-    return tw::app::RunCheckContent(check->count("FILE") ? std::optional(checkFile) : std::nullopt);
+    return tw::app::RunCheckContent(check->count("FILE") ? std::optional(checkFile) : std::nullopt,
+                                    checkNewPlayer);
   return tw::app::RunPlay(options);
 }
 

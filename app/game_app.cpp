@@ -10,6 +10,7 @@
 #include "app/script_services.h"
 #include "app/service_installers.h"
 #include "app/session.h"
+#include "content/new_player.h"
 #include "content/passability.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
@@ -78,17 +79,22 @@ int RunScript(const std::string& file, const Options& options) {
       &audio, &device, &logLines, &out);
 }
 
-int RunCheckContent(const std::optional<std::string>& file) {
+int RunCheckContent(const std::optional<std::string>& file, bool newPlayer) {
   try {
     std::filesystem::path path = file ? std::filesystem::path(*file) : content::DefaultTilesFile();
     content::TileSet tiles = content::LoadTileSet(path);
     auto failures = content::CheckPassable(tiles);
-    if (failures.empty()) {
+    std::vector<content::FairnessFailure> unfair;
+    if (newPlayer) unfair = content::CheckFairForNewPlayer(tiles);
+    if (failures.empty() && unfair.empty()) {
       std::cout << PrintableText(path.string()) << ": all " << tiles.layouts.size()
-                << " layouts are passable\n";
+                << " layouts are passable" << (newPlayer ? ", and fair to a new player" : "")
+                << "\n";
       return 0;
     }
     for (const auto& f : failures)
+      std::cout << PrintableText(path.string() + ": " + f.message) << '\n';
+    for (const auto& f : unfair)
       std::cout << PrintableText(path.string() + ": " + f.message) << '\n';
     return 2;
   } catch (const content::ContentError& e) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "content/new_player.h"
 #include "platform/device.h"
 
 namespace tw::app {
@@ -24,11 +25,16 @@ int RunScript(const std::string& file, const Options& options);
 // `tarnwick` (play in the window).
 int RunPlay(const Options& options);
 // `tarnwick check-content [FILE]`.
-int RunCheckContent(const std::optional<std::string>& file);
+// With `newPlayer`, also the proof that every layout is fair to a new player
+// (content/new_player.h).
+int RunCheckContent(const std::optional<std::string>& file, bool newPlayer = false);
 
 struct AutoplayOptions {
   int runs = 10;
   long long maxFramesPerRun = 60000;  // a run still going after this many frames is stopped
+  bool newPlayer = false;             // play as a new player, not as the expert bot
+  content::NewPlayerSettings newPlayerSettings;
+  unsigned wobbleSeed = 0;  // the new player's hand; the game's generator is left to the game
 };
 // `tarnwick autoplay`: the bot plays runs and prints one line per run and a summary.
 int RunAutoplay(const Options& options, const AutoplayOptions& autoplay);

@@ -109,6 +109,13 @@ echo "running autoplay ..." >&2
 fps=$(sed -n 's/^simulation: .* \([0-9]*\) frames\/s$/\1/p' "$results/autoplay.txt")
 row "Autoplay, headless, bot playing" "${fps:--}" - "fr/s" ">= 25000"
 
+echo "running the first minute (100 first runs of each player) ..." >&2
+bench/first_minute.sh "$build" 100 >"$results/first_minute.txt"
+new_first=$(sed -n 's/^new player: median first crash \([0-9.]*\) s.*/\1/p' "$results/first_minute.txt")
+expert_first=$(sed -n 's/^expert bot: median first crash \([0-9.]*\) s.*/\1/p' "$results/first_minute.txt")
+row "First run, new player: first crash" "${new_first:--}" - s ">= 45 (autoplay --player new)"
+row "First run, expert bot: first crash" "${expert_first:--}" - s "(capped at 300)"
+
 run_benchmark physics_step_bench "$build/bench/physics_step_bench"
 mapfile -t v < <(columns "$results/physics_step_bench.csv" "BM_PhysicsStep.*_median" real_time)
 row "Physics step, 200 boxes" "$(fmt "${v[0]}")" - us "<= 50"

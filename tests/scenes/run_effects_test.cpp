@@ -20,8 +20,8 @@
 namespace tw {
 namespace {
 
-using scenes::SteerHint;
 using scenes::RunEffects;
+using scenes::SteerHint;
 
 class RunEffectsTest : public testing::EngineTest {
  protected:
@@ -200,8 +200,8 @@ TEST_F(RunEffectsTest, TheSteeringHintReturnsUntilThePlayerHasSteeredInThreeRuns
     bool steers;
     bool hintShown;
   };
-  const Run runs[] = {{false, true}, {true, true},  {false, true},
-                      {true, true},  {true, true},  {false, false}};
+  const Run runs[] = {{false, true}, {true, true}, {false, true},
+                      {true, true},  {true, true}, {false, false}};
   int playCount = 0;
   for (const Run& run : runs) {
     SCOPED_TRACE("run " + std::to_string(playCount + 1));
