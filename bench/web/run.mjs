@@ -3,18 +3,24 @@
 // - the headless "Game" frame through the page's script function against the native binary
 //   running the same script (the difference of a long and a short run, per frame);
 // - from page load to the first drawn frame (median of fresh loads, no cache, no storage);
-// - what one page load downloads.
+// - what one page load downloads;
+// - as a phone player meets it (390 x 844 at pixel ratio 3, the CPU slowed 4x): the first visit
+//   over a slow link (1.6 Mbps, 150 ms round trip) to the first frame, and what it transferred;
+//   a repeat visit; the frame rate in a run and the main thread's time per frame.
+// Arguments after the two paths name the parts to run (frame, load, phone; default all).
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import {launch, phonePage, serve, waitForFrames} from "../../tests/web/browser.mjs";
+import {launch, phonePage, serve, sleep, startRun, waitForFrames} from "../../tests/web/browser.mjs";
 
-const [site, native] = process.argv.slice(2);
-if (!site || !native) {
-  console.error("usage: node bench/web/run.mjs SITE_DIR NATIVE_TARNWICK");
+const [site, native, ...parts] = process.argv.slice(2);
+const PARTS = ["frame", "load", "phone"];
+if (!site || !native || parts.some((p) => !PARTS.includes(p))) {
+  console.error(`usage: node bench/web/run.mjs SITE_DIR NATIVE_TARNWICK [${PARTS.join("|")}...]`);
   process.exit(2);
 }
+const runs = (part) => parts.length === 0 || parts.includes(part);
 const LONG = 20000, SHORT = 100, ROUNDS = 7, LOADS = 5;
 // Steering sways across the road so that the ball rolls into diamonds and obstacles, and a
 // boost every two seconds lets it smash through them, as the native Game-frame benchmark keeps
@@ -24,6 +30,70 @@ const script = (frames) => `load "Game"\nframes 1\n` +
         (i % 4 === 0 ? "contact trigger CollectBoost\n" : "") +
         `steer ${[-1.5, 0, 1.5, 0][i % 4]}\nframes 50`).join("\n") + "\nget collide.CanCont\nball\n";
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const row = (name, value, unit, bound) => console.log(
+    `${name.padEnd(42)} ${value.padStart(10)} ${unit.padEnd(6)} ${bound}`);
+
+// A phone: its screen, its slower CPU, and optionally its slow link. `transferred()` is what
+// crossed the link so far, compressed as it was sent, headers included.
+const PHONE = {width: 390, height: 844, pixelRatio: 3};
+const SLOW_LINK = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
+                   uploadThroughput: 0.75e6 / 8};
+async function phone(context, {slowLink}) {
+  const page = await phonePage(context, PHONE);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  if (slowLink) await cdp.send("Network.emulateNetworkConditions", SLOW_LINK);
+  await cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
+  await cdp.send("Performance.enable");
+  let bytes = 0;
+  cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+  page.transferred = () => bytes;
+  page.cdp = cdp;
+  return page;
+}
+
+// Frames drawn and main-thread busy time over `seconds` of a run.
+async function runFrames(page, seconds) {
+  const busy = async () => (await page.cdp.send("Performance.getMetrics")).metrics
+      .find((m) => m.name === "TaskDuration").value;
+  const frames0 = await page.evaluate(() => window.tarnwick.framesDrawn);
+  const busy0 = await busy(), started = Date.now();
+  await sleep(seconds * 1000);
+  const frames = await page.evaluate(() => window.tarnwick.framesDrawn) - frames0;
+  const elapsed = (Date.now() - started) / 1000;
+  return {fps: frames / elapsed, busyMs: (await busy() - busy0) * 1000 / Math.max(frames, 1)};
+}
+
+async function phoneFigures(browser, server) {
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await phone(context, {slowLink: true});
+    await first.goto(server.url);
+    await waitForFrames(first, 1, 180000);
+    const firstMs = await first.evaluate(() => window.tarnwick.firstFrameMs);
+    const firstBytes = first.transferred();
+    await first.close();
+    // Back later, the same browser: what it kept serves the page.
+    const again = await phone(context, {slowLink: true});
+    await again.goto(server.url);
+    await waitForFrames(again, 1, 180000);
+    const againMs = await again.evaluate(() => window.tarnwick.firstFrameMs);
+    await again.close();
+    const player = await phone(context, {slowLink: false});
+    await player.goto(server.url);
+    await waitForFrames(player, 3);
+    await startRun(player);
+    const {fps, busyMs} = await runFrames(player, 6);
+    await player.close();
+    row("phone: first visit to first frame", firstMs.toFixed(0), "ms", "<= 8000");
+    row("phone: first visit transferred", (firstBytes / 1e6).toFixed(2), "MB", "<= 2.0");
+    row("phone: repeat visit to first frame", againMs.toFixed(0), "ms", "<= 1000");
+    row("phone: frames a second in a run", fps.toFixed(1), "fps", ">= 55");
+    row("phone: main-thread time per frame", busyMs.toFixed(1), "ms", "");
+  } finally {
+    await context.close();
+  }
+}
 
 function nativeMs(frames, round) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-bench-"));
@@ -40,7 +110,15 @@ function nativeMs(frames, round) {
 const server = await serve(path.resolve(site));
 const browser = await launch();
 try {
-  // Frame cost.
+  if (runs("frame")) await frameCost();
+  if (runs("load")) await loads();
+  if (runs("phone")) await phoneFigures(browser, server);
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+async function frameCost() {
   const page = await phonePage(browser);
   await page.goto(server.url + "?scripts");
   await page.waitForFunction(() => window.tarnwick && window.tarnwick.ready);
@@ -64,9 +142,15 @@ try {
   const perFrameUs = (long, short) => (long - short) / (LONG - SHORT) * 1000;
   const webFrame = perFrameUs(fastest.webLong, fastest.webShort);
   const nativeFrame = perFrameUs(fastest.nativeLong, fastest.nativeShort);
+  row("Game frame, browser (us)", webFrame.toFixed(1), "us", "");
+  row("Game frame, native (us)", nativeFrame.toFixed(1), "us", "");
+  row("Game frame, browser / native", (webFrame / nativeFrame).toFixed(2), "x", "<= 2");
+  await page.close();
+}
 
-  // Page load to first frame, and the download.
-  const loads = [];
+// Page load to first frame on this machine's loopback, and the download.
+async function loads() {
+  const times = [];
   let bytes = 0;
   for (let i = 0; i < LOADS; i++) {
     const context = await browser.createBrowserContext();
@@ -74,18 +158,10 @@ try {
     const before = server.stats.bytes;
     await p.goto(server.url);
     await waitForFrames(p, 1);
-    loads.push(await p.evaluate(() => window.tarnwick.firstFrameMs));
+    times.push(await p.evaluate(() => window.tarnwick.firstFrameMs));
     bytes = server.stats.bytes - before;
     await context.close();
   }
-  const row = (name, value, unit, bound) => console.log(
-      `${name.padEnd(42)} ${value.padStart(10)} ${unit.padEnd(6)} ${bound}`);
-  row("Game frame, browser (us)", webFrame.toFixed(1), "us", "");
-  row("Game frame, native (us)", nativeFrame.toFixed(1), "us", "");
-  row("Game frame, browser / native", (webFrame / nativeFrame).toFixed(2), "x", "<= 2");
-  row("page load to first frame (median)", median(loads).toFixed(0), "ms", "<= 3000");
+  row("page load to first frame (median)", median(times).toFixed(0), "ms", "<= 3000");
   row("download of one page load", (bytes / 1e6).toFixed(2), "MB", "<= 10");
-} finally {
-  await browser.close();
-  await server.close();
 }

@@ -11,24 +11,19 @@
 #include <cstring>
 #include <thread>
 
-#include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "platform/desktop/floating_texts.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/ui_painter.h"
+#include "platform/desktop/ui_renderer.h"
 #include "platform/log.h"
 
 namespace tw::desktop {
 namespace {
 
 constexpr long long kMousePointer = LLONG_MIN;
-#ifdef __EMSCRIPTEN__
-constexpr char kUiShaderVersion[] = "#version 300 es";
-#else
-constexpr char kUiShaderVersion[] = "#version 330 core";
-#endif
 // The UI font is rasterised once at this size and scaled for every text.
 constexpr float kFontPixelSize = 48;
 // The longest step the steering keys take in one go, so a stall does not fling the ball.
@@ -138,22 +133,20 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
     config.SizePixels = kFontPixelSize;
     font_ = io.Fonts->AddFontDefault(&config);
   }
-  if (!ImGui_ImplSDL2_InitForOpenGL(window_, glContext_) ||
-      !ImGui_ImplOpenGL3_Init(kUiShaderVersion)) {
-    *error = "cannot start the UI renderer";
+  if (!ImGui_ImplSDL2_InitForOpenGL(window_, glContext_)) {
+    *error = "cannot start the UI's input";
     return false;
   }
-  return true;
+  ui_ = UiRenderer::Create(error);
+  return ui_ != nullptr;
 }
 
 Window::~Window() {
   audio_.reset();
   if (glContext_) {
     scene_.reset();
-    if (imguiReady_) {
-      ImGui_ImplOpenGL3_Shutdown();
-      ImGui_ImplSDL2_Shutdown();
-    }
+    ui_.reset();
+    if (imguiReady_) ImGui_ImplSDL2_Shutdown();
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &colorBuffer_);
     glDeleteRenderbuffers(1, &depthBuffer_);
@@ -315,7 +308,6 @@ int Window::DrawScene(Engine& engine) {
 
 // Widgets go on the draw list of one invisible window that covers the screen.
 int Window::DrawWidgets(Engine& engine) {
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   const ImGuiIO& io = ImGui::GetIO();
@@ -337,7 +329,7 @@ int Window::DrawWidgets(Engine& engine) {
   ImGui::PopStyleVar(2);
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
-  ImGui_ImplOpenGL3_RenderDrawData(data);
+  ui_->Draw(*data, fbWidth_, fbHeight_);
   int calls = 0;
   for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;
   return calls;

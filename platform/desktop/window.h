@@ -32,6 +32,7 @@ struct WindowOptions {
 
 class SceneRenderer;
 class UiPainter;
+class UiRenderer;
 
 class Window {
  public:
@@ -90,6 +91,7 @@ class Window {
   Engine* lastDrawn_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiPainter> painter_;
+  std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<AudioMixer> audio_;
   DesktopDevice device_;
   InputRouter input_;

@@ -68,10 +68,12 @@ export async function launch() {
   return browser;
 }
 
-// A phone-shaped page (portrait, pixel ratio 2, touch) that collects the page's errors.
-export async function phonePage(browser, {width = 360, height = 640} = {}) {
+// A phone-shaped page (portrait, pixel ratio 2 unless told, touch) that collects the page's
+// errors.
+export async function phonePage(browser, {width = 360, height = 640, pixelRatio = 2} = {}) {
   const page = await browser.newPage();
-  await page.setViewport({width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  await page.setViewport({width, height, deviceScaleFactor: pixelRatio, isMobile: true,
+                          hasTouch: true});
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") page.errors.push(m.text()); });
@@ -84,4 +86,22 @@ export async function waitForFrames(page, frames, timeout = 60000) {
                                     window.tarnwick.framesDrawn >= n), {timeout}, frames);
   const error = await page.evaluate(() => window.tarnwick.error);
   if (error) throw new Error("the page failed: " + error);
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Taps the middle of the button of the object `name`, found where the game put it.
+export async function tapButton(page, name) {
+  const rect = await page.evaluate((n) => window.tarnwick.buttonRect(n), name);
+  if (!rect) throw new Error(`no button ${name} on screen`);
+  await page.touchscreen.tap(Math.round(rect.x + rect.width / 2),
+                             Math.round(rect.y + rect.height / 2));
+}
+
+// Plays from the main menu: the PLAY button, then waits for the run's ball.
+export async function startRun(page) {
+  await tapButton(page, "PlayButton");
+  await page.waitForFunction(() => /^ball = /.test(window.tarnwick.inspect("ball")[0]),
+                             {timeout: 30000});
+  await sleep(300);  // the run's first frames
 }

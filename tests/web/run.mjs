@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {launch, phonePage, serve, waitForFrames} from "./browser.mjs";
+import {launch, phonePage, serve, sleep, startRun, tapButton, waitForFrames} from "./browser.mjs";
 import {checkScripts} from "./scripts.mjs";
 
 const [site, scriptsDir, ...only] = process.argv.slice(2);
@@ -22,7 +22,6 @@ if (!fs.existsSync(path.join(site, "tarnwick.wasm"))) {
 }
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // The pixels of a PNG (base64), read back through a 2D canvas of the page itself.
 async function pngPixels(page, png) {
@@ -82,22 +81,6 @@ async function ballX(page) {
   return Number(match[1]);
 }
 
-// Taps the middle of the button of the object `name`, found where the game put it.
-async function tapButton(page, name) {
-  const rect = await page.evaluate((n) => window.tarnwick.buttonRect(n), name);
-  if (!rect) throw new Error(`no button ${name} on screen`);
-  await page.touchscreen.tap(Math.round(rect.x + rect.width / 2),
-                             Math.round(rect.y + rect.height / 2));
-}
-
-// Plays from the main menu: the PLAY button, then waits for the run's ball.
-async function startRun(page) {
-  await tapButton(page, "PlayButton");
-  await page.waitForFunction(() => /^ball = /.test(window.tarnwick.inspect("ball")[0]),
-                             {timeout: 30000});
-  await sleep(300);  // the run's first frames
-}
-
 async function dragAcrossLowerThird(page, fromX, toX) {
   const {width, height} = page.viewport();
   const y = Math.round(0.85 * height);
@@ -119,7 +102,7 @@ async function freshPage(browser, options = {}) {
 
 const checks = {
   // The first frame: the sky at the top and the road in front of the camera, in the colours
-  // the desktop's window draws them; the canvas has the screen's pixel ratio.
+  // the desktop's window draws them; the canvas has the screen's pixel ratio, at most 2.
   async firstFrame(browser, server) {
     const page = await freshPage(browser);
     await page.goto(server.url);
@@ -137,7 +120,7 @@ const checks = {
     if (distance(sky, road) < 30) throw new Error(`sky ${sky} and road ${road} look the same`);
     const dpr = await page.evaluate(() => [window.devicePixelRatio, Module.canvas.width,
                                            Module.canvas.clientWidth]);
-    if (dpr[1] !== dpr[0] * dpr[2])
+    if (dpr[1] !== Math.min(dpr[0], 2) * dpr[2])
       throw new Error(`the canvas is ${dpr[1]} pixels wide for ${dpr[2]} at pixel ratio ${dpr[0]}`);
     await page.closeContext();
   },

@@ -1,0 +1,175 @@
+#include "platform/desktop/ui_renderer.h"
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/desktop/shaders.h"
+
+namespace tw::desktop {
+namespace {
+
+std::string Prefix() {
+#ifdef __EMSCRIPTEN__
+  return "#version 300 es\nprecision mediump float;\n";
+#else
+  return "#version 330 core\n";
+#endif
+}
+
+const char* kVertexBody = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentBody = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+// ImGui's coordinates (pixels, y down, from DisplayPos) to clip space.
+void OrthoProjection(const ImDrawData& data, float out[16]) {
+  float l = data.DisplayPos.x, r = data.DisplayPos.x + data.DisplaySize.x;
+  float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
+  // clang-format off
+  const float m[16] = {
+      2 / (r - l),       0,                 0,  0,
+      0,                 2 / (t - b),       0,  0,
+      0,                 0,                 -1, 0,
+      (r + l) / (l - r), (t + b) / (b - t), 0,  1};
+  // clang-format on
+  for (int i = 0; i < 16; ++i) out[i] = m[i];
+}
+
+}  // namespace
+
+std::unique_ptr<UiRenderer> UiRenderer::Create(std::string* error) {
+  std::unique_ptr<UiRenderer> renderer(new UiRenderer());
+  if (!renderer->Init(error)) return nullptr;
+  return renderer;
+}
+
+bool UiRenderer::Init(std::string* error) {
+  program_ = BuildProgram(Prefix() + kVertexBody, Prefix() + kFragmentBody, error);
+  if (!program_) return false;
+  projectionLocation_ = glGetUniformLocation(program_, "uProjection");
+  textureLocation_ = glGetUniformLocation(program_, "uTexture");
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vertexBuffer_);
+  glGenBuffers(1, &indexBuffer_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+  PointAttributesAt(0);
+  glBindVertexArray(0);
+
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  glGenTextures(1, &fontTexture_);
+  glBindTexture(GL_TEXTURE_2D, fontTexture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture_)));
+  io.BackendRendererName = "tarnwick";
+  // Lists longer than 16-bit indices reach are drawn in parts, each from its own first vertex.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  return true;
+}
+
+UiRenderer::~UiRenderer() {
+  glDeleteTextures(1, &fontTexture_);
+  glDeleteBuffers(1, &vertexBuffer_);
+  glDeleteBuffers(1, &indexBuffer_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+// GL ES has no draw call with a base vertex: a part that starts further into the list moves the
+// attribute pointers there instead.
+void UiRenderer::PointAttributesAt(size_t firstVertex) {
+  const size_t base = firstVertex * sizeof(ImDrawVert);
+  auto at = [base](size_t field) { return reinterpret_cast<void*>(base + field); };
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        at(offsetof(ImDrawVert, pos)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                        at(offsetof(ImDrawVert, col)));
+}
+
+void UiRenderer::Draw(const ImDrawData& data, int width, int height) {
+  if (data.CmdListsCount == 0 || data.DisplaySize.x <= 0 || data.DisplaySize.y <= 0) return;
+  const ImVec2 scale = data.FramebufferScale;
+  glViewport(0, 0, width, height);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  glUseProgram(program_);
+  float projection[16];
+  OrthoProjection(data, projection);
+  glUniformMatrix4fv(projectionLocation_, 1, GL_FALSE, projection);
+  glUniform1i(textureLocation_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    glBufferData(GL_ARRAY_BUFFER, list.VtxBuffer.Size * sizeof(ImDrawVert), list.VtxBuffer.Data,
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.IdxBuffer.Size * sizeof(ImDrawIdx),
+                 list.IdxBuffer.Data, GL_STREAM_DRAW);
+    unsigned pointedAt = 0;
+    PointAttributesAt(0);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) continue;  // the game adds none
+      float x0 = (cmd.ClipRect.x - data.DisplayPos.x) * scale.x;
+      float y0 = (cmd.ClipRect.y - data.DisplayPos.y) * scale.y;
+      float x1 = (cmd.ClipRect.z - data.DisplayPos.x) * scale.x;
+      float y1 = (cmd.ClipRect.w - data.DisplayPos.y) * scale.y;
+      if (x1 <= x0 || y1 <= y0) continue;
+      // GL's scissor box counts rows from the bottom.
+      glScissor(static_cast<GLint>(x0), static_cast<GLint>(height - y1),
+                static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+      if (cmd.VtxOffset != pointedAt) {
+        PointAttributesAt(cmd.VtxOffset);
+        pointedAt = cmd.VtxOffset;
+      }
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+    }
+  }
+
+  // What the scene renderer expects at the start of the next frame.
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace tw::desktop
