@@ -22,6 +22,8 @@
 #include "common/game_names.h"
 #include "platform/engine/widgets.h"
 #include "platform/web/browser.h"
+#include "run/collide.h"
+#include "run/mechanics.h"
 
 // platform/web/sdl_helpers.js: calling it links in what SDL's JavaScript needs.
 extern "C" void tw_keep_sdl_helpers();
@@ -145,19 +147,80 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tw_inspect(const char* script) {
   return strdup(printed.str().c_str());
 }
 
-// Where the button of the active object `name` is, on the 1080 x 1920 reference canvas:
-// "X Y W H", or "" when there is none. Tests find what a finger would press this way.
+// Where the button of the active object `name` is drawn and pressed, in CSS pixels from the
+// canvas' top left corner: "X Y W H", or "" when there is none. Tests find what a finger would
+// press this way.
 extern "C" EMSCRIPTEN_KEEPALIVE char* tw_button_rect(const char* name) {
   std::string where;
   if (play && name) {
     tw::GameObject* object = play->session->session().engine.Find(name);
     if (auto* button = object ? object->GetComponent<tw::Button>() : nullptr) {
-      const tw::Rect& r = button->rect;
+      tw::Rect r = play->session->session().window->OnScreen(*button);
       where = std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
               std::to_string(r.h);
     }
   }
   return strdup(where.c_str());
+}
+
+// ---- what the page tells the game that plays ----
+
+namespace {
+
+// The run's II button, when a run is being played: not paused already (a second press would
+// resume), not over (the results are up).
+tw::Button* PauseButtonOfARunInPlay(tw::Engine& engine) {
+  tw::GameObject* object = engine.Find(tw::names::kPauseButtonObject);
+  auto* button = object ? object->GetComponent<tw::Button>() : nullptr;
+  auto* controller = engine.FindObjectOfType<tw::mechanics>();
+  auto* contacts = engine.FindObjectOfType<tw::collide>();
+  if (!button || !button->enabled || !button->interactable || !controller) return nullptr;
+  if (controller->panelopt && controller->panelopt->activeSelf()) return nullptr;
+  if (contacts && contacts->panel && contacts->panel->activeSelf()) return nullptr;
+  return button;
+}
+
+}  // namespace
+
+// Whether a run is being played (the page keeps the back gesture for it then).
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_run_in_play() {
+  return play && PauseButtonOfARunInPlay(play->session->session().engine) ? 1 : 0;
+}
+
+// The page was put away, or the back gesture was made: during a run, the II button is pressed
+// for the player, who finds the pause panel waiting on return. Returns 1 when it was pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_pause_run() {
+  if (!play) return 0;
+  tw::Button* pause = PauseButtonOfARunInPlay(play->session->session().engine);
+  if (!pause) return 0;
+  pause->Press();
+  return 1;
+}
+
+// The drawing context was lost: no frames until it is back (the game's time stands still, as
+// when the page is away).
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_graphics_lost() {
+  if (play) emscripten_pause_main_loop();
+}
+
+// The drawing context is back, empty: everything is uploaded again and the game goes on.
+// Returns 0, having said why on the console, when that failed.
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_graphics_restored() {
+  if (!play) return 0;
+  std::string error;
+  if (!play->session->session().window->RestoreGraphics(&error)) {
+    std::cerr << "error: cannot draw again after the drawing context was lost: " << error << "\n";
+    return 0;
+  }
+  play->last = Clock::now();
+  emscripten_resume_main_loop();
+  return 1;
+}
+
+// The screen's edges that a notch, rounded corners or a home bar cover, in CSS pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void tw_set_safe_area(float top, float right, float bottom,
+                                                      float left) {
+  if (play) play->session->session().window->SetSafeArea(top, right, bottom, left);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int tw_script_status() { return lastScriptStatus; }

@@ -42,6 +42,14 @@ class DesktopFrontEnd : public WindowFrontEnd {
     *width = window_->pixelWidth();
     *height = window_->pixelHeight();
   }
+  Rect OnScreen(const Widget& widget) override {
+    desktop::ScreenRect r = window_->canvas().ToScreen(widget);
+    return {r.x0, r.y0, r.width(), r.height()};
+  }
+  void SetSafeArea(float top, float right, float bottom, float left) override {
+    window_->SetSafeArea({top, right, bottom, left});
+  }
+  bool RestoreGraphics(std::string* error) override { return window_->RestoreGraphics(error); }
 
  private:
   std::unique_ptr<desktop::Window> window_;

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/widgets.h"
 #include "platform/sdk/app_lifecycle.h"
 
 namespace tw::app {
@@ -30,6 +31,13 @@ class WindowFrontEnd {
   // The last drawn frame, 8-bit RGB, top row first; empty before the first frame.
   virtual std::vector<unsigned char> CaptureRGB(int* width, int* height) = 0;
   virtual void DrawableSize(int* width, int* height) = 0;
+  // Where a widget is drawn and pressed, in window units (the browser's CSS pixels).
+  virtual Rect OnScreen(const Widget& widget) = 0;
+  // The window's edges that widgets keep clear of (a phone's notch and home bar), window units.
+  virtual void SetSafeArea(float top, float right, float bottom, float left) = 0;
+  // Makes and uploads everything drawn with again, after the drawing context was lost; false,
+  // with why in `error`, when that fails.
+  virtual bool RestoreGraphics(std::string* error) = 0;
 };
 
 std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error);

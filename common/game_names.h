@@ -25,6 +25,7 @@ inline constexpr char kBallObject[] = "Ball";
 inline constexpr char kSteeringObject[] = "Steering";  // the steering slider
 inline constexpr char kRoadSurfaceObject[] = "Road";   // a tile layout's surface, recoloured
 inline constexpr char kStartRoadObject[] = "StartRoad";
+inline constexpr char kPauseButtonObject[] = "PauseButton";  // the run's II button
 // A tile on the road is named "Tile <n> <layout>"; its cube sets "CubeSet <n>".
 inline constexpr char kTileNamePrefix[] = "Tile ";
 inline constexpr char kCubeSetNamePrefix[] = "CubeSet ";

@@ -205,7 +205,7 @@ void BuildHud(Engine& e, GameObjects& g) {
   // A phone has no Escape key: the same pause the back key gives, under the player's thumb.
   mechanics* controller = g.controller;
   Button& pause = AddButton(
-      e, g.layers.hud, "PauseButton", "II", top[0].Columns({140, kRest})[0].Inset(10),
+      e, g.layers.hud, names::kPauseButtonObject, "II", top[0].Columns({140, kRest})[0].Inset(10),
       [controller] { controller->Openpanel(); }, kQuietButton);
   pause.fontSize = 64;
   Text& score = AddText(e, g.layers.hud, "Score", "0", top[1], 110);

@@ -1,35 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the browser version into build/web/ and serves it on
-# localhost, printing the address to open. Open it on a phone on the same network through any
-# forwarding you trust; the server itself listens on this machine only.
-#   scripts/web.sh [--build-only] [--port N]
+# Installs what is missing, builds the browser version into build/web/site and serves it,
+# printing the address to open:
+#   scripts/web.sh [--build-only] [--host ADDR] [--port N]    (default 127.0.0.1:8080)
+# --host 0.0.0.0 serves every network this machine is on: a phone on the same network opens
+# one of the addresses printed. The address and port are checked before the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-env.sh
 
 serve=1
+host=127.0.0.1
 port=8080
+usage="usage: $0 [--build-only] [--host ADDR] [--port N]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) serve=0 ;;
-    --port) port=$2; shift ;;
-    *) echo "usage: $0 [--build-only] [--port N]" >&2; exit 2 ;;
+    --host | --port)
+      [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+      if [ "$1" = --host ]; then host=$2; else port=$2; fi
+      shift ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
 done
+site=build/web/site
 
 ./scripts/install-deps.sh
 # Emscripten and what building the libraries from their Debian sources takes (apt-get source,
-# and tclsh for SQLite's one-file source).
-./scripts/install-deps.sh emscripten node-acorn dpkg-dev tcl python3
+# and tclsh for SQLite's one-file source); fontTools cuts the font down to the UI's glyphs.
+./scripts/install-deps.sh emscripten node-acorn dpkg-dev tcl python3 python3-fonttools
+
+# The site's server, as its own small program: other servers can be started beside it here.
+serve_site() {
+  node scripts/serve-site.mjs "$site" --host "$host" --port "$port" "$@"
+}
+[ "$serve" -eq 0 ] || serve_site --check
 
 libs=$(scripts/web-libs.sh)
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DTW_WEB_LIBS="$libs" \
   -DBUILD_TESTING=OFF -DTW_BUILD_BENCH=OFF >/dev/null
-cmake --build build/web -j "$(nproc)" --target tarnwick
-site=build/web/site
-echo "built the page in $site ($(du -sh "$site" | cut -f1))"
+cmake --build build/web -j "${TW_JOBS:-$(nproc)}" --target tw_web_site
+echo "built the site in $site ($(du -sh --exclude='*.br' --exclude='*.gz' "$site" | cut -f1))"
 [ "$serve" -eq 1 ] || exit 0
 
-echo "serving the game at http://localhost:$port/ (Ctrl-C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+if [ "$host" = 0.0.0.0 ] || [ "$host" = "::" ]; then
+  echo "on a phone on the same network, open one of:"
+  for address in $(hostname -I 2>/dev/null); do
+    case "$address" in *:*) address="[$address]" ;; esac
+    echo "  http://$address:$port/"
+  done
+fi
+serve_site

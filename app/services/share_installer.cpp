@@ -44,10 +44,7 @@ class ScriptShareSheet : public ShareSheet {
 };
 
 sdk::ClipboardWriter Clipboard(const ServiceContext& ctx) {
-#if defined(__EMSCRIPTEN__)
-  // In the browser: its share sheet, or its clipboard where it has none.
-  if (ctx.window) return [](const std::string& text) { return web::ShareOrCopy(text); };
-#elif defined(TW_HAVE_WINDOW)
+#if defined(TW_HAVE_WINDOW) && !defined(__EMSCRIPTEN__)
   if (ctx.window)
     return [](const std::string& text) { return sdk::desktop::SetClipboardText(text); };
 #endif
@@ -61,9 +58,16 @@ const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptShareSheet
 }  // namespace tw::app
 
 TW_SERVICE_INSTALLER(share) {
-  if (ctx.scriptOut)
+  if (ctx.scriptOut) {
     ctx.services.share = &ctx.Own<tw::app::ScriptShareSheet>(*ctx.scriptOut);
-  else
-    ctx.services.share =
-        &ctx.Own<tw::sdk::ClipboardShareSheet>(*ctx.engine, tw::app::Clipboard(ctx));
+    return;
+  }
+#ifdef __EMSCRIPTEN__
+  // In the browser: its share sheet, or its clipboard where it has none.
+  if (ctx.window) {
+    ctx.services.share = &ctx.Own<tw::web::BrowserShareSheet>(*ctx.engine);
+    return;
+  }
+#endif
+  ctx.services.share = &ctx.Own<tw::sdk::ClipboardShareSheet>(*ctx.engine, tw::app::Clipboard(ctx));
 }

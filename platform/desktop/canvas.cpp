@@ -26,12 +26,56 @@ void CollectWidgets(const GameObject& object, UiLayer layer, WidgetsByLayer& out
 
 }  // namespace
 
-CanvasMapping CanvasMapping::ForWindow(float width, float height) {
+ScreenEdge EdgeOf(const Widget& widget) {
+  const Widget* group = &widget;
+  for (const GameObject* o = widget.gameObject ? widget.gameObject->parent() : nullptr; o;
+       o = o->parent()) {
+    for (const auto& component : o->components()) {
+      if (const auto* w = dynamic_cast<const Widget*>(component.get())) {
+        group = w;
+        break;
+      }
+    }
+  }
+  const Rect& r = group->rect;
+  if (r.y + r.h <= kTopBandEnd) return ScreenEdge::Top;
+  if (r.y >= kBottomBandStart) return ScreenEdge::Bottom;
+  return ScreenEdge::Middle;
+}
+
+CanvasMapping CanvasMapping::ForWindow(float width, float height, const SafeArea& safe) {
   CanvasMapping m;
-  m.scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
-  m.offsetX = (width - kCanvasWidth * m.scale) / 2;
-  m.offsetY = (height - kCanvasHeight * m.scale) / 2;
+  m.windowWidth = width;
+  m.windowHeight = height;
+  float usableWidth = std::max(width - safe.left - safe.right, 1.0f);
+  float usableHeight = std::max(height - safe.top - safe.bottom, 1.0f);
+  m.scale = std::min(usableWidth / kCanvasWidth, usableHeight / kCanvasHeight);
+  m.offsetX = safe.left + (usableWidth - kCanvasWidth * m.scale) / 2;
+  float room = usableHeight - kCanvasHeight * m.scale;
+  m.topY = safe.top;
+  m.middleY = safe.top + room / 2;
+  m.bottomY = safe.top + room;
   return m;
+}
+
+ScreenRect CanvasMapping::ToScreen(const Rect& r, ScreenEdge edge) const {
+  float top = edge == ScreenEdge::Top ? topY : edge == ScreenEdge::Bottom ? bottomY : middleY;
+  return {offsetX + r.x * scale, top + r.y * scale, offsetX + (r.x + r.w) * scale,
+          top + (r.y + r.h) * scale};
+}
+
+ScreenRect CanvasMapping::ToScreen(const Widget& widget) const {
+  const Rect& r = widget.rect;
+  ScreenRect s = ToScreen(r, EdgeOf(widget));
+  if (r.x <= 0 && r.x + r.w >= kCanvasWidth) {
+    s.x0 = std::min(s.x0, 0.0f);
+    s.x1 = std::max(s.x1, windowWidth);
+  }
+  if (r.y <= 0 && r.y + r.h >= kCanvasHeight) {
+    s.y0 = std::min(s.y0, 0.0f);
+    s.y1 = std::max(s.y1, windowHeight);
+  }
+  return s;
 }
 
 std::vector<Widget*> WidgetsInDrawOrder(const Engine& engine) {

@@ -1,6 +1,10 @@
 #pragma once
 // The 1080 x 1920 reference canvas that widget rects live on, fitted into the window: scaled
-// uniformly and centred. Also the order widgets are drawn in, which input follows backwards.
+// uniformly to fit inside the window's safe area (clear of a phone's notch and home bar) and
+// centred across. A window taller than 9:16 has room above and below the canvas: each group of
+// widgets keeps to its edge of the screen (ScreenEdge), and a rect as wide or as tall as the
+// whole canvas (a backdrop, a full-screen ad) reaches the window's edges, so nothing leaves a
+// band. Also the order widgets are drawn in, which input follows backwards.
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -17,14 +21,30 @@ struct ScreenRect {
   bool Contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-struct CanvasMapping {
-  float scale = 1, offsetX = 0, offsetY = 0;
+// The window's edges that a phone's notch, rounded corners or home bar cover, in window units.
+struct SafeArea {
+  float top = 0, right = 0, bottom = 0, left = 0;
+};
 
-  static CanvasMapping ForWindow(float width, float height);
-  ScreenRect ToScreen(const Rect& r) const {
-    return {offsetX + r.x * scale, offsetY + r.y * scale, offsetX + (r.x + r.w) * scale,
-            offsetY + (r.y + r.h) * scale};
-  }
+// Which edge of a tall screen a group of widgets keeps to. A group is an object with widgets and
+// everything below it; its first widget's rect decides: one that ends in the top band of the
+// canvas stays at the top (the bars of buttons and counters), one that starts in the bottom
+// band at the bottom (the steering slider, toasts), anything else in the middle with the
+// canvas (panels, titles, the menu).
+enum class ScreenEdge { Top, Middle, Bottom };
+constexpr float kTopBandEnd = 250, kBottomBandStart = 1600;
+ScreenEdge EdgeOf(const Widget& widget);
+
+struct CanvasMapping {
+  float scale = 1, offsetX = 0;
+  float topY = 0, middleY = 0, bottomY = 0;  // where the canvas' top lies for each edge
+  float windowWidth = 0, windowHeight = 0;
+
+  static CanvasMapping ForWindow(float width, float height, const SafeArea& safe = {});
+  ScreenRect ToScreen(const Rect& r, ScreenEdge edge = ScreenEdge::Middle) const;
+  // Where a widget is drawn and pressed: its group's edge, stretched to the window's edges
+  // when it spans the whole canvas that way.
+  ScreenRect ToScreen(const Widget& widget) const;
   float ToScreen(float canvasLength) const { return canvasLength * scale; }
 };
 

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include "platform/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser.h"
+#endif
 
 namespace tw::desktop {
 
@@ -11,6 +14,13 @@ bool IsOpenableURL(const std::string& url) {
     if (url.rfind(scheme, 0) == 0 && url.size() > std::char_traits<char>::length(scheme))
       return true;
   return false;
+}
+
+void DesktopDevice::Vibrate() {
+  ++vibrations_;
+#ifdef __EMSCRIPTEN__
+  web::Vibrate();
+#endif
 }
 
 void DesktopDevice::OpenURL(const std::string& url) {

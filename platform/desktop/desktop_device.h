@@ -11,7 +11,8 @@ class DesktopDevice : public Device {
   // `platform` is what the game is told it runs on (the desktop build stands in for phones).
   explicit DesktopDevice(PlatformKind platform = PlatformKind::Other) : platform_(platform) {}
 
-  void Vibrate() override { ++vibrations_; }
+  // Counted; in the browser build also handed to the phone's motor.
+  void Vibrate() override;
   // Only web and mail links are handed to the system; anything else is logged and ignored.
   void OpenURL(const std::string& url) override;
   PlatformKind platform() const override { return platform_; }

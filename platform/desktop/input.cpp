@@ -39,7 +39,12 @@ Slider* FindSteeringSlider(const std::vector<Widget*>& widgets) {
 void InputRouter::SetWindowSize(float width, float height) {
   windowWidth_ = std::max(width, 1.0f);
   windowHeight_ = std::max(height, 1.0f);
-  canvas_ = CanvasMapping::ForWindow(windowWidth_, windowHeight_);
+  canvas_ = CanvasMapping::ForWindow(windowWidth_, windowHeight_, safe_);
+}
+
+void InputRouter::SetSafeArea(const SafeArea& safe) {
+  safe_ = safe;
+  canvas_ = CanvasMapping::ForWindow(windowWidth_, windowHeight_, safe_);
 }
 
 bool InputRouter::IsLive(const std::vector<Widget*>& widgets, const Widget* widget) {
@@ -49,7 +54,7 @@ bool InputRouter::IsLive(const std::vector<Widget*>& widgets, const Widget* widg
 InputRouter::Capture InputRouter::Hit(const std::vector<Widget*>& widgets, float x, float y) const {
   for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
     Widget* w = *it;
-    if (!CatchesPointer(w) || !canvas_.ToScreen(w->rect).Contains(x, y)) continue;
+    if (!CatchesPointer(w) || !canvas_.ToScreen(*w).Contains(x, y)) continue;
     Widget* control = ControlOf(w->gameObject);
     if (auto* slider = dynamic_cast<Slider*>(control))
       return slider->steeringControl ? Steer(slider, x, y, true) : Capture{Target::Slider, slider};
@@ -66,7 +71,7 @@ InputRouter::Capture InputRouter::Hit(const std::vector<Widget*>& widgets, float
 // A drag that moves the steering slider by the finger's movement, never to where it is: a
 // grabbed knob keeps under the finger, any other press crosses the range in a third of the width.
 InputRouter::Capture InputRouter::Steer(Slider* slider, float x, float y, bool onSlider) const {
-  ScreenRect r = canvas_.ToScreen(slider->rect);
+  ScreenRect r = canvas_.ToScreen(*slider);
   float range = slider->maxValue - slider->minValue;
   float fraction = range != 0 ? (slider->value - slider->minValue) / range : 0;
   float knobX = r.x0 + r.width() * std::clamp(fraction, 0.0f, 1.0f);
@@ -92,7 +97,7 @@ void InputRouter::PointerMove(const Engine& engine, long long pointer, float x, 
     capture = {};  // hidden or destroyed under the finger
     return;
   }
-  capture.over = canvas_.ToScreen(capture.widget->rect).Contains(x, y);
+  capture.over = canvas_.ToScreen(*capture.widget).Contains(x, y);
   Drag(capture, x);
 }
 
@@ -103,7 +108,7 @@ void InputRouter::PointerUp(const Engine& engine, long long pointer, float x, fl
   captures_.erase(it);
   if (capture.target != Target::Button && capture.target != Target::Toggle) return;
   if (!IsLive(WidgetsInDrawOrder(engine), capture.widget)) return;
-  if (!canvas_.ToScreen(capture.widget->rect).Contains(x, y)) return;  // slid off: cancelled
+  if (!canvas_.ToScreen(*capture.widget).Contains(x, y)) return;  // slid off: cancelled
   if (auto* button = dynamic_cast<Button*>(capture.widget)) button->Press();
   if (auto* toggle = dynamic_cast<Toggle*>(capture.widget)) toggle->SetFromInput(!toggle->isOn);
 }
@@ -119,7 +124,7 @@ void InputRouter::Drag(Capture& capture, float x) {
     slider->SetValueFromInput(
         std::clamp(slider->value + moved, slider->minValue, slider->maxValue));
   } else if (capture.target == Target::Slider) {
-    ScreenRect r = canvas_.ToScreen(slider->rect);
+    ScreenRect r = canvas_.ToScreen(*slider);
     float fraction = std::clamp(r.width() > 0 ? (x - r.x0) / r.width() : 0, 0.0f, 1.0f);
     slider->SetValueFromInput(slider->minValue + fraction * (slider->maxValue - slider->minValue));
   }

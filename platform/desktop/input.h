@@ -35,6 +35,8 @@ class InputRouter {
   void ApplyKeySteering(const Engine& engine, float seconds);
 
   void SetWindowSize(float width, float height);
+  // The window's edges kept clear of widgets (a phone's notch and home bar).
+  void SetSafeArea(const SafeArea& safe);
   const CanvasMapping& canvas() const { return canvas_; }
   // The button that a pointer holds down while it is over it (drawn pressed).
   bool IsHeldDown(const Widget* widget) const;
@@ -56,6 +58,7 @@ class InputRouter {
 
   CanvasMapping canvas_;
   float windowWidth_ = 1, windowHeight_ = 1;
+  SafeArea safe_;
   std::map<long long, Capture> captures_;
   bool leftHeld_ = false, rightHeld_ = false;
 };

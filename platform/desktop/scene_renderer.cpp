@@ -167,6 +167,11 @@ bool SceneRenderer::Init(std::string* error) {
   return true;
 }
 
+void SceneRenderer::ForgetLostObjects() {
+  for (GpuMesh& mesh : meshes_) mesh = GpuMesh{};
+  instanceBuffer_ = colorVao_ = colorBuffer_ = meshProgram_ = colorProgram_ = 0;
+}
+
 SceneRenderer::~SceneRenderer() {
   for (GpuMesh& mesh : meshes_) {
     glDeleteVertexArrays(1, &mesh.vao);

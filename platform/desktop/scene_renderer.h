@@ -46,6 +46,10 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
+  // The context these objects lived in was lost: they are forgotten, not deleted, since the
+  // names mean nothing to the context that comes back.
+  void ForgetLostObjects();
+
   // Draws into the bound framebuffer and returns the number of draw calls made.
   int Draw(const Engine& engine, int width, int height);
 

@@ -70,7 +70,7 @@ void UiPainter::PaintWidgets(const Engine& engine, const InputRouter& input,
 
 void UiPainter::PaintImage(const Image& image, const CanvasMapping& canvas,
                            ImDrawList& list) const {
-  ScreenRect r = canvas.ToScreen(image.rect);
+  ScreenRect r = canvas.ToScreen(image);
   ImU32 color = ToImColor(image.color);
   if (image.radialFill) {
     ImVec2 centre((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
@@ -90,7 +90,7 @@ void UiPainter::PaintImage(const Image& image, const CanvasMapping& canvas,
 
 void UiPainter::PaintText(const Text& text, const CanvasMapping& canvas, double time,
                           ImDrawList& list) const {
-  ScreenRect r = canvas.ToScreen(text.rect);
+  ScreenRect r = canvas.ToScreen(text);
   float size = canvas.ToScreen(text.fontSize);
   if (text.animation) {
     float pulse =
@@ -103,7 +103,7 @@ void UiPainter::PaintText(const Text& text, const CanvasMapping& canvas, double 
 
 void UiPainter::PaintButton(const Button& button, bool heldDown, const CanvasMapping& canvas,
                             ImDrawList& list) const {
-  ScreenRect r = canvas.ToScreen(button.rect);
+  ScreenRect r = canvas.ToScreen(button);
   Color face = button.normalColor, ink = button.textColor;
   if (!button.interactable) {
     face = button.disabledColor;
@@ -121,7 +121,7 @@ void UiPainter::PaintButton(const Button& button, bool heldDown, const CanvasMap
 
 void UiPainter::PaintSlider(const Slider& slider, const CanvasMapping& canvas,
                             ImDrawList& list) const {
-  ScreenRect r = canvas.ToScreen(slider.rect);
+  ScreenRect r = canvas.ToScreen(slider);
   float range = slider.maxValue - slider.minValue;
   float fraction =
       range != 0 ? std::clamp((slider.value - slider.minValue) / range, 0.0f, 1.0f) : 0;
@@ -146,7 +146,7 @@ void UiPainter::PaintSlider(const Slider& slider, const CanvasMapping& canvas,
 
 void UiPainter::PaintToggle(const Toggle& toggle, const CanvasMapping& canvas,
                             ImDrawList& list) const {
-  ScreenRect r = canvas.ToScreen(toggle.rect);
+  ScreenRect r = canvas.ToScreen(toggle);
   float pillH = r.height() * 0.6f, pillW = pillH * 1.8f;
   float midY = (r.y0 + r.y1) / 2;
   ImVec2 p0(r.x1 - pillW, midY - pillH / 2), p1(r.x1, midY + pillH / 2);

@@ -98,6 +98,10 @@ bool UiRenderer::Init(std::string* error) {
   return true;
 }
 
+void UiRenderer::ForgetLostObjects() {
+  program_ = fontTexture_ = vao_ = vertexBuffer_ = indexBuffer_ = 0;
+}
+
 UiRenderer::~UiRenderer() {
   glDeleteTextures(1, &fontTexture_);
   glDeleteBuffers(1, &vertexBuffer_);

@@ -24,6 +24,9 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
+  // The context these objects lived in was lost: they are forgotten, not deleted.
+  void ForgetLostObjects();
+
   // Draws into the bound framebuffer, `width` x `height` pixels.
   void Draw(const ImDrawData& data, int width, int height);
 

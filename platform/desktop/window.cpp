@@ -16,6 +16,7 @@
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl.h"
 #include "platform/desktop/scene_renderer.h"
+#include "platform/desktop/ui_glyphs.h"
 #include "platform/desktop/ui_painter.h"
 #include "platform/desktop/ui_renderer.h"
 #include "platform/log.h"
@@ -29,9 +30,7 @@ constexpr float kFontPixelSize = 48;
 // The longest step the steering keys take in one go, so a stall does not fling the ball.
 constexpr float kMaxKeySteerStep = 0.1f;
 
-// Latin text plus the symbols that icons and marks use (arrows, stars, hearts, checks).
-const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x21FF, 0x2500,
-                                0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+static_assert(sizeof(ImWchar) == sizeof(kUiGlyphRanges[0]), "ImGui's glyph ranges are 16-bit");
 
 }  // namespace
 
@@ -121,7 +120,7 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
   if (!fontPath.empty() && CheckFontFile(fontPath, &fontError)) {
     ImFontConfig config;
     config.OversampleH = 1;  // large glyphs need no horizontal oversampling; it halves the atlas
-    font_ = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixelSize, &config, kGlyphRanges);
+    font_ = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixelSize, &config, kUiGlyphRanges);
   }
   if (!font_) {
     if (!options.fontPath.empty()) {
@@ -137,6 +136,21 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
     *error = "cannot start the UI's input";
     return false;
   }
+  ui_ = UiRenderer::Create(error);
+  return ui_ != nullptr;
+}
+
+bool Window::RestoreGraphics(std::string* error) {
+  // The old objects went with the lost context.
+  if (scene_) scene_->ForgetLostObjects();
+  if (ui_) ui_->ForgetLostObjects();
+  scene_.reset();
+  ui_.reset();
+  framebuffer_ = colorBuffer_ = depthBuffer_ = 0;
+  captureWidth_ = captureHeight_ = 0;
+  drewFrame_ = false;
+  scene_ = SceneRenderer::Create(error);
+  if (!scene_) return false;
   ui_ = UiRenderer::Create(error);
   return ui_ != nullptr;
 }

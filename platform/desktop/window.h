@@ -60,6 +60,14 @@ class Window {
   // the background and only the screen in front of it (a full-screen ad) takes presses.
   void HoldGameInput(bool held);
 
+  // The drawing context was lost and given back empty (a browser does this): everything drawn
+  // with is made and uploaded again. False, with why in `error`, when that fails.
+  bool RestoreGraphics(std::string* error);
+  // The window's edges that widgets keep clear of, in window units.
+  void SetSafeArea(const SafeArea& safe) { input_.SetSafeArea(safe); }
+  // Where widgets are drawn and pressed in the window.
+  const CanvasMapping& canvas() const { return input_.canvas(); }
+
   AudioOut& audio() { return *audio_; }
   AudioMixer& mixer() { return *audio_; }
   DesktopDevice& device() { return device_; }

@@ -7,14 +7,11 @@ namespace tw::sdk {
 
 std::string ClipboardText(const ShareRequest& request) {
   std::string text = request.text;
-  for (const std::string* extra : {&request.url, &request.filePath})
-    if (!extra->empty()) text += (text.empty() ? "" : "\n") + *extra;
+  if (!request.url.empty()) text += (text.empty() ? "" : "\n") + request.url;
   return text;
 }
 
-namespace {
-
-void ShowToast(Engine& engine) {
+void ShowCopiedToast(Engine& engine) {
   GameObject& toast = engine.CreateObject("ShareToast");
   toast.AddComponent<ScreenLayer>().layer = UiLayer::Messages;
   auto& plate = toast.AddComponent<Image>();
@@ -27,8 +24,6 @@ void ShowToast(Engine& engine) {
   toast.AddComponent<ShareToast>();
 }
 
-}  // namespace
-
 void ShareToast::Update() {
   secondsLeft -= gameObject->engine().deltaTime();
   if (secondsLeft <= 0) gameObject->engine().Destroy(*gameObject);
@@ -36,7 +31,7 @@ void ShareToast::Update() {
 
 void ClipboardShareSheet::Share(ShareRequest request) {
   bool copied = clipboard_ && clipboard_(ClipboardText(request));
-  if (copied) ShowToast(engine_);
+  if (copied) ShowCopiedToast(engine_);
   auto onResult = std::move(request.onResult);
   RunLater(engine_, 0, [onResult, copied] {
     if (!onResult) return;

@@ -36,7 +36,11 @@ class ShareToast : public ComponentBase<ShareToast> {
   void Update() override;
 };
 
-// What lands on the clipboard: the text, then the link and the attached file on lines of their own.
+// What lands on the clipboard: the text, then the link on a line of its own. Not the attached
+// file's path: it names a folder of this computer, and means nothing to whoever reads the text.
 std::string ClipboardText(const ShareRequest& request);
+
+// The short note that the text is on the clipboard.
+void ShowCopiedToast(Engine& engine);
 
 }  // namespace tw::sdk

@@ -1,6 +1,10 @@
 #pragma once
-// What the browser build asks of the page around it (platform/web/page.js).
+// What the browser build asks of the page around it (platform/web/site/page.js) and of the
+// browser.
 #include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/share.h"
 
 namespace tw::web {
 
@@ -8,8 +12,20 @@ namespace tw::web {
 // file in it changed (the store's flush at the end of the frame, the games service's list).
 void AfterFrame();
 
-// Hands the text to the browser's share sheet where there is one, else to the clipboard. False
-// when the browser has neither.
-bool ShareOrCopy(const std::string& text);
+// A short buzz, where the phone and its browser can (navigator.vibrate).
+void Vibrate();
+
+// The browser's share sheet (navigator.share): the screenshot goes along as a file where the
+// browser takes files, and the link is the page's own address (the store page means nothing to
+// a player of the page). Without a share sheet the text and the address go to the clipboard,
+// which a note on screen says. The outcome arrives on the main thread between frames.
+class BrowserShareSheet : public ShareSheet {
+ public:
+  explicit BrowserShareSheet(Engine& engine) : engine_(engine) {}
+  void Share(ShareRequest request) override;
+
+ private:
+  Engine& engine_;
+};
 
 }  // namespace tw::web

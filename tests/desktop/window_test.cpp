@@ -934,8 +934,47 @@ TEST(CanvasTest, ReferenceCanvasFitsTheWindowCentred) {
     CanvasMapping m = CanvasMapping::ForWindow(c.w, c.h);
     EXPECT_FLOAT_EQ(m.scale, c.scale) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(m.offsetX, c.offsetX) << c.w << "x" << c.h;
-    EXPECT_FLOAT_EQ(m.offsetY, c.offsetY) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(m.middleY, c.offsetY) << c.w << "x" << c.h;
   }
+}
+
+// A phone taller than 9:16 with a notch above and a home bar below: the bars of buttons keep to
+// their edges clear of both, the panels stay in the middle, and a backdrop as big as the canvas
+// covers the whole screen, so no band is left.
+TEST(CanvasTest, OnATallScreenEachGroupKeepsToItsEdgeAndBackdropsFillIt) {
+  const SafeArea safe{47, 0, 34, 0};
+  CanvasMapping m = CanvasMapping::ForWindow(390, 844, safe);
+  EXPECT_FLOAT_EQ(m.scale, 390.0f / 1080);
+  struct Case {
+    const char* what;
+    Rect rect;
+    ScreenEdge edge;
+    float top, bottom;  // where it is drawn, window units
+  };
+  const float s = 390.0f / 1080;
+  for (const Case& c : {
+           Case{"top bar", {40, 50, 200, 90}, ScreenEdge::Top, 47 + 50 * s, 47 + 140 * s},
+           Case{"slider", {90, 1700, 900, 90}, ScreenEdge::Bottom, 810 - 220 * s, 810 - 130 * s},
+           Case{"panel",
+                {140, 520, 800, 880},
+                ScreenEdge::Middle,
+                47 + (763 - 1920 * s) / 2 + 520 * s,
+                47 + (763 - 1920 * s) / 2 + 1400 * s},
+       }) {
+    Image widget;
+    widget.rect = c.rect;
+    EXPECT_EQ(EdgeOf(widget), c.edge) << c.what;
+    ScreenRect r = m.ToScreen(widget);
+    EXPECT_NEAR(r.y0, c.top, 0.01) << c.what;
+    EXPECT_NEAR(r.y1, c.bottom, 0.01) << c.what;
+  }
+  Image backdrop;
+  backdrop.rect = {0, 0, kCanvasWidth, kCanvasHeight};
+  ScreenRect r = m.ToScreen(backdrop);
+  EXPECT_EQ(r.x0, 0);
+  EXPECT_EQ(r.y0, 0);
+  EXPECT_EQ(r.x1, 390);
+  EXPECT_EQ(r.y1, 844);
 }
 
 TEST(DesktopDeviceTest, OnlyWebAndMailLinksOpen) {

@@ -1,5 +1,6 @@
 // Sharing on the desktop copies to the clipboard and says so on screen for a moment; a copy that
-// failed says nothing, and the outcome reports it.
+// failed says nothing, and the outcome reports it. What is copied is for other people to read:
+// the text and the link, never where the screenshot lies on this computer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +20,8 @@ class ShareToastTest : public testing::EngineTest {
       return copies;
     });
     ShareRequest request;
-    request.SetText("I scored 42");
+    request.SetText("I scored 42").SetUrl("https://example.org/game");
+    request.filePath = "/home/player/.local/share/tarnwick/cache/shared img.png";
     request.onResult = [this](ShareOutcome o, const std::string&) { outcome = o; };
     sheet.Share(std::move(request));
   }
@@ -47,6 +49,12 @@ TEST_F(ShareToastTest, AFailedCopyShowsNothing) {
   Frames(2);
   EXPECT_EQ(Toast(), nullptr);
   EXPECT_EQ(outcome, ShareOutcome::NotShared);
+}
+
+TEST_F(ShareToastTest, TheCopiedTextHoldsTheTextAndTheLinkButNoPath) {
+  Build([](Engine&) {});
+  Share(true);
+  EXPECT_EQ(copied, "I scored 42\nhttps://example.org/game");
 }
 
 }  // namespace

@@ -1,38 +1,15 @@
 // The installed Chromium, headless with its software WebGL, and a local server for the page.
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import {serveSite} from "../../scripts/serve-site.mjs";
 
-const TYPES = {
-  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
-  ".wasm": "application/wasm", ".png": "image/png", ".json": "application/json",
-};
-
-// Serves `root` on 127.0.0.1 at a free port; resolves to {url, close, bytesServed}.
+// Serves `root` on 127.0.0.1 at a free port as scripts/web.sh does; resolves to {url, close,
+// stats} (stats.bytes: the bytes of the bodies sent, compressed as they were sent).
 export function serve(root) {
-  const stats = {bytes: 0};
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, "http://localhost");
-    const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^\/+/, "") || "index.html");
-    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end("not found");
-      return;
-    }
-    const body = fs.readFileSync(file);
-    stats.bytes += body.length;
-    res.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                        "Cache-Control": "no-store"});
-    res.end(body);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      resolve({url: `http://127.0.0.1:${server.address().port}/`, stats,
-               close: () => new Promise((done) => server.close(done))});
-    });
-  });
+  return serveSite(root, {host: "127.0.0.1", port: 0});
 }
 
 // The chromium on PATH, or the one CHROMIUM names.

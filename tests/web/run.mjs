@@ -16,7 +16,7 @@ if (!site || !scriptsDir) {
   console.error("usage: node run.mjs SITE_DIR SCRIPTS_DIR [CHECK...]");
   process.exit(2);
 }
-if (!fs.existsSync(path.join(site, "tarnwick.wasm"))) {
+if (!fs.existsSync(path.join(site, "index.html"))) {
   console.error(`error: ${site} holds no built page (run scripts/web.sh --build-only)`);
   process.exit(2);
 }
@@ -268,6 +268,271 @@ const checks = {
     await sleep(1000);
     if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
       throw new Error("the game stopped drawing");
+    await page.closeContext();
+  },
+
+  // Installable: the manifest names the app with its icons at the sizes phones ask for; the
+  // service worker keeps the site, so that without a connection a reload still starts the
+  // game, and a run can be played.
+  async installableAndOffline(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const response = await fetch(link.href);
+      const json = await response.json();
+      const icons = await Promise.all(json.icons.map(async (icon) => {
+        const image = new Image();
+        image.src = new URL(icon.src, link.href).href;
+        await image.decode();
+        return {...icon, width: image.naturalWidth, height: image.naturalHeight};
+      }));
+      return {type: response.headers.get("content-type"), json, icons};
+    });
+    const {json} = manifest;
+    if (!/manifest\+json/.test(manifest.type)) throw new Error(`the manifest is served as ${manifest.type}`);
+    for (const [field, want] of [["name", "Tarnwick"], ["short_name", "Tarnwick"],
+                                 ["display", "standalone"], ["orientation", "portrait"]])
+      if (json[field] !== want) throw new Error(`the manifest's ${field} is ${json[field]}`);
+    for (const field of ["theme_color", "background_color"])
+      if (!/^#[0-9a-f]{6}$/i.test(json[field] || "")) throw new Error(`the manifest's ${field} is ${json[field]}`);
+    for (const size of [192, 512]) {
+      const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}` && i.type === "image/png");
+      if (!icon || icon.width !== size || icon.height !== size)
+        throw new Error(`no ${size} px PNG icon of that size: ${JSON.stringify(icon)}`);
+    }
+    if (!manifest.icons.some((i) => i.purpose === "maskable")) throw new Error("no maskable icon");
+
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state ===
+                                           "activated", {timeout: 30000});
+    await page.reload();  // from now on the worker answers the page
+    await waitForFrames(page, 3);
+    if (!await page.evaluate(() => !!navigator.serviceWorker.controller))
+      throw new Error("the service worker does not control the page");
+    const before = server.stats.bytes;
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitForFrames(page, 3);
+    await startRun(page);
+    await page.setOfflineMode(false);
+    if (server.stats.bytes !== before) throw new Error("offline, the server was still asked");
+    if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+    await page.closeContext();
+  },
+
+  // A new build served: the worker updates itself, keeps only the new build's files, and the
+  // player's saves stay.
+  async serviceWorkerUpdates(browser) {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-site-"));
+    fs.cpSync(site, copy, {recursive: true});
+    const local = await serve(copy);
+    try {
+      const page = await freshPage(browser);
+      await page.goto(local.url);
+      await waitForFrames(page, 3);
+      await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active, {timeout: 30000});
+      const saved = await inspect(page, "pref get money\npref get highscore");
+      const oldCaches = await page.evaluate(() => caches.keys());
+      // The next build: another version of the worker (and of the page).
+      const worker = path.join(copy, "sw.js");
+      fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const VERSION = "[^"]+"/,
+                                                                         'const VERSION = "next"'));
+      for (const suffix of [".br", ".gz"]) fs.rmSync(worker + suffix, {force: true});
+      await page.reload();
+      await waitForFrames(page, 3);
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === "tarnwick-site-next";
+      }, {timeout: 30000}).catch(async () => {
+        throw new Error(`caches ${JSON.stringify(await page.evaluate(() => caches.keys()))}, ` +
+                        `before ${JSON.stringify(oldCaches)}`);
+      });
+      await page.reload();
+      await waitForFrames(page, 3);
+      const after = await inspect(page, "pref get money\npref get highscore");
+      if (after !== saved) throw new Error(`after the update ${after}, before it ${saved}`);
+      await page.closeContext();
+    } finally {
+      await local.close();
+      fs.rmSync(copy, {recursive: true, force: true});
+    }
+  },
+
+  // The first visit stays under 2 MB: the game's files travel compressed.
+  async firstVisitBytes(browser, server) {
+    const page = await freshPage(browser);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    let bytes = 0;
+    const encodings = {};
+    cdp.on("Network.responseReceived", (e) => {
+      encodings[new URL(e.response.url).pathname] = e.response.headers["content-encoding"] ||
+                                                    e.response.headers["Content-Encoding"];
+    });
+    cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state ===
+                                           "activated", {timeout: 30000});
+    const wasm = Object.keys(encodings).find((p) => p.endsWith(".wasm"));
+    if (encodings[wasm] !== "br") throw new Error(`${wasm} came as ${encodings[wasm] || "is"}`);
+    if (bytes > 2.0e6) throw new Error(`the first visit took ${(bytes / 1e6).toFixed(2)} MB`);
+    await page.closeContext();
+  },
+
+  // Any phone's shape: the game fills the screen with no band, the bars keep to the edges clear
+  // of the notch and the home bar; sideways, the player is asked to turn the phone.
+  async fillsThePhone(browser, server) {
+    for (const [width, height] of [[390, 844], [360, 780]]) {
+      const page = await freshPage(browser, {width, height});
+      await page.goto(server.url);
+      await waitForFrames(page, 3);
+      await startRun(page);
+      const box = await page.evaluate(() => {
+        const r = Module.canvas.getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      });
+      if (box.join() !== [0, 0, width, height].join())
+        throw new Error(`at ${width}x${height} the game covers ${box}`);
+      const shot = await screenshotPixels(page);
+      for (const [what, fx, fy] of [["top", 0.5, 0.002], ["bottom", 0.5, 0.998],
+                                    ["left", 0.002, 0.5], ["right", 0.998, 0.5]]) {
+        const pixel = pixelAt(shot, fx, fy);
+        if (distance(pixel, [0, 0, 0]) < 40) throw new Error(`a dark band at the ${what}: ${pixel}`);
+      }
+      const pause = await page.evaluate(() => window.tarnwick.buttonRect("PauseButton"));
+      if (!(pause.y < 0.08 * height)) throw new Error(`the pause button is at y ${pause.y}`);
+      // A notch of 47 px and a home bar of 34: the bars move clear of them.
+      await page.evaluate(() => {
+        document.getElementById("safe-area").style.padding = "47px 0 34px 0";
+        window.dispatchEvent(new Event("resize"));
+      });
+      await sleep(200);
+      const clear = await page.evaluate(() => window.tarnwick.buttonRect("PauseButton"));
+      if (!(clear.y >= 47)) throw new Error(`under a 47 px notch the pause button is at y ${clear.y}`);
+      await page.closeContext();
+    }
+    const sideways = await freshPage(browser, {width: 844, height: 390});
+    await sideways.goto(server.url);
+    await waitForFrames(sideways, 3);
+    const turn = await sideways.$eval("#turn", (t) => [getComputedStyle(t).display, t.textContent]);
+    if (turn[0] === "none" || !/Turn your phone/.test(turn[1])) throw new Error(`sideways: ${turn}`);
+    const touchable = await sideways.evaluate(() => [getComputedStyle(document.body).touchAction,
+                                                     getComputedStyle(document.body).overscrollBehaviorX]);
+    if (touchable.join() !== "none,none") throw new Error(`the page lets a finger ${touchable}`);
+    await sideways.closeContext();
+  },
+
+  // Put away during a run: paused for the player, the sound stopped; back again, the pause
+  // panel waits and the ball has not moved. The back gesture pauses a run too.
+  async hiddenPausesTheRun(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await startRun(page);
+    await page.waitForFunction(() => window.tarnwick.inspect("get PlayerMovement.enabled")[0] ===
+                                     "PlayerMovement.enabled = true", {timeout: 10000});
+    const setVisibility = (state) => page.evaluate((state) => {
+      Object.defineProperty(document, "visibilityState", {configurable: true, get: () => state});
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => state === "hidden"});
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, state);
+    await setVisibility("hidden");
+    const ballAway = await inspect(page, "ball");
+    const audio = await page.evaluate(() => Module.SDL2.audioContext.state);
+    await sleep(1000);
+    await setVisibility("visible");
+    await sleep(500);
+    const ballBack = await inspect(page, "ball");
+    const panel = await inspect(page, "get mechanics.panelopt");
+    if (panel !== "mechanics.panelopt = shown") throw new Error(`back on the page: ${panel}`);
+    // Still where it was, but for the rounding of the physics that goes on under the panel.
+    const [away, back] = [ballAway, ballBack].map((b) => b.split(" ").slice(2).map(Number));
+    if (away.some((v, i) => Math.abs(v - back[i]) > 0.01))
+      throw new Error(`the ball moved from ${ballAway} to ${ballBack}`);
+    if (audio !== "suspended") throw new Error(`while away the sound was ${audio}`);
+    // Resumed, then the back gesture: paused again, and the page is still the game.
+    await tapButton(page, "OptionsResume");
+    await page.waitForFunction(() => window.tarnwick.inspect("get mechanics.panelopt")[0] ===
+                                     "mechanics.panelopt = hidden", {timeout: 5000});
+    await sleep(300);
+    await page.goBack();
+    await page.waitForFunction(() => window.tarnwick.inspect("get mechanics.panelopt")[0] ===
+                                     "mechanics.panelopt = shown", {timeout: 5000});
+    await page.closeContext();
+  },
+
+  // A lost drawing context is given back and drawn again, and the game goes on; one that never
+  // comes back leaves a "tap to reload" screen, and the reload finds the save.
+  async contextLostAndRestored(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const before = await screenshotPixels(page);
+    await page.evaluate(() => {
+      window.loseContext = Module.ctx.getExtension("WEBGL_lose_context");
+      window.loseContext.loseContext();
+    });
+    await sleep(500);
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await page.waitForFunction(() => window.tarnwick.contextRestored === 1, {timeout: 10000});
+    const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+    await page.waitForFunction((n) => window.tarnwick.framesDrawn >= n, {timeout: 10000},
+                               frames + 10).catch(() => {
+      throw new Error("no frames after the context came back");
+    });
+    const after = await screenshotPixels(page);
+    for (const [fx, fy] of [[0.5, 0.01], [0.5, 0.97], [0.5, 0.55]]) {
+      if (distance(pixelAt(before, fx, fy), pixelAt(after, fx, fy)) > 24)
+        throw new Error(`at ${fx},${fy} ${pixelAt(after, fx, fy)}, before the loss ${pixelAt(before, fx, fy)}`);
+    }
+    await startRun(page);  // and the game plays on
+
+    const money = await inspect(page, "pref get money");
+    await page.evaluate(() => window.loseContext.loseContext());
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("reload")).display !== "none",
+                               {timeout: 10000});
+    const button = await page.$("#reload button");
+    const box = await button.boundingBox();
+    await Promise.all([page.waitForNavigation(), page.touchscreen.tap(box.x + box.width / 2,
+                                                                      box.y + box.height / 2)]);
+    await waitForFrames(page, 3);
+    if (await inspect(page, "pref get money") !== money) throw new Error("the save was lost");
+    await page.closeContext();
+  },
+
+  // A share with the screenshot carries the picture as a file, the page's own address, and no
+  // path of the game's files; a crash vibrates the phone.
+  async shareCarriesNoPath(browser, server) {
+    const page = await freshPage(browser);
+    await page.evaluateOnNewDocument(() => {
+      window.shared = [];
+      window.vibrations = 0;
+      navigator.vibrate = () => { window.vibrations++; return true; };
+      navigator.canShare = (data) => Array.isArray(data.files);
+      navigator.share = async (data) => {
+        window.shared.push({title: data.title, text: data.text, url: data.url,
+                            files: (data.files || []).map((f) => [f.name, f.type, f.size])});
+      };
+    });
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await startRun(page);
+    await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
+                                     "Respawn.continueads = shown", {timeout: 120000, polling: 200});
+    if (await page.evaluate(() => window.vibrations) < 1) throw new Error("the crash did not vibrate");
+    await tapButton(page, "NoThanks");
+    await page.waitForFunction(() => window.tarnwick.buttonRect("ShareButton"), {timeout: 30000});
+    await tapButton(page, "ShareButton");
+    await page.waitForFunction(() => window.shared.length > 0, {timeout: 5000});
+    const share = await page.evaluate(() => window.shared[0]);
+    const everything = JSON.stringify(share);
+    if (/\/data\/|\/tmp\/|cache\//.test(everything)) throw new Error(`a path in the share: ${everything}`);
+    if (share.url !== server.url) throw new Error(`the share links ${share.url}, not the page`);
+    if (!/\d/.test(share.text)) throw new Error(`the share says "${share.text}"`);
+    if (share.files.length !== 1 || share.files[0][1] !== "image/png" || !(share.files[0][2] > 1000))
+      throw new Error(`the share's files: ${JSON.stringify(share.files)}`);
     await page.closeContext();
   },
 

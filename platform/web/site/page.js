@@ -1,0 +1,284 @@
+// The page around the game: its canvas, the loading bar, the data folder kept in the browser's
+// storage (IndexedDB), the sound that browsers keep silent until the first touch, the service
+// worker that keeps the site for offline play, and the scenario-script function
+// (tarnwick.runScript) for tests and QA.
+//
+// index.html plays the game; index.html?scripts offers only tarnwick.runScript.
+"use strict";
+
+(function () {
+  // The game's files, named by the build with their content's hash (platform/web/make_site.mjs).
+  const site = document.currentScript.dataset;
+  const params = new URLSearchParams(location.search);
+  const scriptsOnly = params.has("scripts");
+  const DATA_DIR = "/data";
+  const NOTICE_SECONDS = 8;
+
+  // What the page tells tests and QA: when the first frame was drawn, whether saving works.
+  const tarnwick = (window.tarnwick = {
+    ready: false,        // the game (or, with ?scripts, the script function) can be used
+    framesDrawn: 0,
+    firstFrameMs: null,  // from navigation start to the first frame drawn
+    storage: "pending",  // "kept" | "refused" | "pending"; "none" with ?scripts
+    syncs: 0,            // times the data folder was written back
+    contextLost: 0,      // times the drawing context was lost, and given back and drawn again
+    contextRestored: 0,
+    error: null,
+  });
+
+  function showNotice(text) {
+    const notice = document.getElementById("notice");
+    notice.textContent = text;
+    notice.style.display = "block";
+    notice.style.opacity = "1";
+    setTimeout(() => { notice.style.opacity = "0"; }, NOTICE_SECONDS * 1000);
+    setTimeout(() => { notice.style.display = "none"; }, NOTICE_SECONDS * 1000 + 700);
+  }
+
+  // Said once: from then on the game plays on with its data in memory only.
+  function storageRefused(reason) {
+    if (tarnwick.storage === "refused") return;
+    tarnwick.storage = "refused";
+    console.error("storage refused: " + reason);
+    showNotice("This browser does not let the game keep its data (private mode, or no space " +
+               "left): you can play, but your progress will not be saved.");
+  }
+
+  // ---- the data folder in IndexedDB ----
+
+  // A fingerprint of the data folder's files (names, sizes, times), so that the folder is
+  // written back only after a frame that changed it.
+  function folderState(path) {
+    let state = "";
+    for (const name of FS.readdir(path)) {
+      if (name === "." || name === "..") continue;
+      const full = path + "/" + name;
+      const stat = FS.stat(full);
+      state += full + ":" + stat.size + ":" + stat.mtime.getTime() + ";";
+      if (FS.isDir(stat.mode)) state += folderState(full);
+    }
+    return state;
+  }
+
+  let syncedState = "";
+  let syncing = false;
+  let syncAgain = false;
+
+  function writeBack() {
+    if (tarnwick.storage !== "kept") return;
+    const state = folderState(DATA_DIR);
+    if (state === syncedState) return;
+    if (syncing) { syncAgain = true; return; }  // one write at a time; the next takes it all
+    syncing = true;
+    syncedState = state;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) { storageRefused(err); return; }
+      tarnwick.syncs++;
+      if (syncAgain) { syncAgain = false; writeBack(); }
+    });
+  }
+
+  function mountDataFolder() {
+    FS.mkdir(DATA_DIR);
+    FS.mount(IDBFS, {}, DATA_DIR);
+    Module.addRunDependency("data folder");
+    FS.syncfs(true, (err) => {
+      if (err) storageRefused(err);
+      else tarnwick.storage = "kept";
+      syncedState = folderState(DATA_DIR);
+      Module.removeRunDependency("data folder");
+    });
+  }
+
+  // ---- sound: browsers start it suspended until the player touches the page ----
+  // Every touch tries, not only the first: a phone suspends it again after a call or when the
+  // tab was put away.
+
+  function unlockSound() {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === "suspended") context.resume();
+  }
+  for (const kind of ["touchstart", "touchend", "pointerdown", "mousedown", "keydown"])
+    document.addEventListener(kind, unlockSound, {capture: true, passive: true});
+
+  // ---- loading ----
+
+  // The WebAssembly is most of the download: a copy of the stream counts what came for the
+  // loading bar, while the browser compiles it as it streams in (and keeps the compiled code
+  // for the next start, which it does only for a response that is its own). A server that
+  // sends it under another type gets it compiled after the download.
+  function fetchGame(imports, receive) {
+    const bar = document.getElementById("loading-bar");
+    const text = document.getElementById("loading-text");
+    const total = Number(site.wasmBytes) || 0;
+    const shown = (bytes) => {
+      bar.value = bytes;
+      text.textContent = `Loading… ${(bytes / 1e6).toFixed(1)} of ${(total / 1e6).toFixed(1)} MB`;
+    };
+    async function count(response) {
+      const reader = response.body.getReader();
+      for (let loaded = 0;;) {
+        const {done, value} = await reader.read();
+        if (done) return;
+        shown((loaded += value.length));
+      }
+    }
+    fetch(site.wasm, {credentials: "same-origin"}).then((response) => {
+      if (!response.ok) throw new Error(`${site.wasm}: ${response.status} ${response.statusText}`);
+      const fallback = response.clone();
+      count(response.clone()).catch(() => {});
+      return WebAssembly.instantiateStreaming(response, imports).catch(() =>
+          fallback.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)));
+    }).then((result) => receive(result.instance, result.module)).catch((e) => {
+      tarnwick.error = "cannot load the game: " + e;
+      text.textContent = "The game could not be loaded. Check the connection and reload.";
+    });
+    return {};  // the exports come through `receive`
+  }
+
+  function gameDrawn() {
+    document.getElementById("loading").style.display = "none";
+    tellSafeArea();
+    watchTheDrawingContext(Module.canvas);
+    // After the game is up, so that caching the site never slows its first start.
+    if ("serviceWorker" in navigator && !scriptsOnly) {
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline play: " + e));
+    }
+  }
+
+  // ---- scenario scripts ----
+
+  // Runs a script as `tarnwick script FILE OPTIONS...` does: `options` are the command line's
+  // words after FILE. Returns {status, lines, errors}.
+  tarnwick.runScript = function (text, options = []) {
+    const out = Module.ccall("tw_run_script", "number", ["string", "string"],
+                             [text, options.join("\n")]);
+    const printed = Module.UTF8ToString(out);
+    Module._free(out);
+    const lines = printed.split("\n");
+    if (lines[lines.length - 1] === "") lines.pop();
+    return {
+      status: Module.ccall("tw_script_status", "number", [], []),
+      lines,
+      output: printed,
+      errors: Module.UTF8ToString(Module.ccall("tw_script_errors", "number", [], [])),
+    };
+  };
+
+  // Reads the game that is playing, as a script's get, pref get and ball lines do.
+  tarnwick.inspect = function (text) {
+    const out = Module.ccall("tw_inspect", "number", ["string"], [text]);
+    const printed = Module.UTF8ToString(out);
+    Module._free(out);
+    return printed.split("\n").filter((line) => line !== "");
+  };
+
+  // Where the button of the active object `name` is on the page, in CSS pixels ({x, y, width,
+  // height}), or null: where the game draws it and takes presses on it.
+  tarnwick.buttonRect = function (name) {
+    const out = Module.ccall("tw_button_rect", "number", ["string"], [name]);
+    const words = Module.UTF8ToString(out).split(" ").filter((w) => w).map(Number);
+    Module._free(out);
+    if (words.length !== 4) return null;
+    const box = Module.canvas.getBoundingClientRect();
+    return {x: box.left + words[0], y: box.top + words[1], width: words[2], height: words[3]};
+  };
+
+  // ---- a phone's screen: its notch and home bar, the page put away, the back gesture ----
+
+  // The insets come from CSS (env(safe-area-inset-*)), read off an invisible element.
+  function tellSafeArea() {
+    if (!Module.calledRun || scriptsOnly) return;
+    const style = getComputedStyle(document.getElementById("safe-area"));
+    const px = (side) => parseFloat(style["padding" + side]) || 0;
+    Module._tw_set_safe_area(px("Top"), px("Right"), px("Bottom"), px("Left"));
+  }
+  window.addEventListener("resize", tellSafeArea);
+  window.addEventListener("orientationchange", tellSafeArea);
+
+  // Put away during a run, the game is paused for the player, who finds the pause panel on
+  // return; the sound stops while away. (The browser gives a hidden page no frames: the game's
+  // time stands still meanwhile.)
+  function pageHidden() {
+    if (!Module.calledRun || scriptsOnly) return;
+    Module._tw_pause_run();
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === "running") context.suspend();
+    writeBack();  // a tab put away may never come back
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") pageHidden();
+    else unlockSound();
+  });
+
+  // The back gesture during a run opens the pause panel instead of leaving the game: a run
+  // keeps an entry of its own in the history for the gesture to take. Elsewhere it does what
+  // it always does.
+  let backKept = false;
+  function keepBackForTheRun() {
+    if (backKept || !Module._tw_run_in_play()) return;
+    history.pushState({tarnwick: "run"}, "");
+    backKept = true;
+  }
+  window.addEventListener("popstate", () => {
+    backKept = false;
+    if (Module.calledRun && !scriptsOnly) Module._tw_pause_run();
+  });
+
+  // ---- the drawing context: a phone may take it away (memory, a GPU reset) ----
+
+  const RESTORE_WAIT_MS = 4000;
+  let restoreTimer = null;
+  function showReload(why) {
+    console.error("the screen stopped drawing: " + why);
+    writeBack();
+    document.getElementById("reload").style.display = "flex";
+  }
+  document.querySelector("#reload button").addEventListener("click", () => location.reload());
+  function watchTheDrawingContext(canvas) {
+    canvas.addEventListener("webglcontextlost", (event) => {
+      event.preventDefault();  // says that the page will take it back
+      tarnwick.contextLost++;
+      Module._tw_graphics_lost();
+      restoreTimer = setTimeout(() => showReload("the drawing context did not come back"),
+                                RESTORE_WAIT_MS);
+    });
+    canvas.addEventListener("webglcontextrestored", () => {
+      clearTimeout(restoreTimer);
+      if (Module._tw_graphics_restored()) tarnwick.contextRestored++;
+      else showReload("drawing again failed");
+    });
+  }
+
+  // ---- the module ----
+
+  window.Module = {
+    canvas: document.getElementById("canvas"),
+    arguments: scriptsOnly ? ["--scripts-only"] : [],
+    preRun: [scriptsOnly ? () => { tarnwick.storage = "none"; } : mountDataFolder],
+    print: (text) => console.log(text),
+    // The game logs to standard error, information lines included.
+    printErr: (text) => console.warn(text),
+    locateFile: (file) => (file === "tarnwick.wasm" ? site.wasm : file),
+    instantiateWasm: fetchGame,
+    onRuntimeInitialized() {
+      if (scriptsOnly) document.getElementById("loading").style.display = "none";
+    },
+    postRun: [() => { tarnwick.ready = true; }],
+    tarnwickAfterFrame() {
+      if (tarnwick.framesDrawn++ === 0) {
+        tarnwick.firstFrameMs = performance.now();
+        gameDrawn();
+      }
+      keepBackForTheRun();
+      writeBack();
+    },
+    onAbort(what) { tarnwick.error = String(what); },
+  };
+  window.addEventListener("error", (e) => { tarnwick.error = tarnwick.error || e.message; });
+  const game = document.createElement("script");
+  game.src = site.game;
+  game.async = true;
+  document.body.appendChild(game);
+})();
