@@ -438,7 +438,7 @@ std::size_t DropRoomierStates(std::vector<State>& states, bool mergeRoomiest) {
 }
 
 SweepResult SpeedSweep::Sweep(ProofBudget& budget, bool mergeRoomiest) const {
-  constexpr SweepResult kTooManyStates{SweepResult::Verdict::kTooManyStates, {}, {}};
+  const SweepResult kTooManyStates{SweepResult::Verdict::kTooManyStates, {}, {}};
   LiveDraws live(parts_);
   std::vector<PassedDraw> passed;
   std::vector<State> states = {{kSteerRange, 0, -1}};
