@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/ui_glyphs.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/engine/widgets.h"
 #include "platform/services.h"
-#include "run/game_names.h"
 #include "scenes/scenes.h"
 
 namespace tw::scenes {
