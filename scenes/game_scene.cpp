@@ -233,10 +233,19 @@ void BuildHud(Engine& e, GameObjects& g) {
 
 // The first crash's offer: pay, watch an ad, or decline.
 void BuildContinuePanel(Engine& e, GameObjects& g) {
-  Image& panel = AddWindow(e, g.layers.panels, "ContinuePanel", {90, 560, 900, 760});
+  Image& panel = AddWindow(e, g.layers.panels, "ContinuePanel", {90, 470, 900, 980});
   GameObject* p = panel.gameObject;
   std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 150, 140, 120}, 30);
   AddText(e, p, "ContinueTitle", "CONTINUE?", rows[0], 90);
+  // What the player has, and why the price cannot be paid when it cannot.
+  std::vector<Box> context = rows[1].Rows({64, 52, 48}, 12);
+  auto& lines = p->AddComponent<OfferBalanceLines>();
+  lines.price = Respawn::kPrice;
+  lines.runDiamonds = &g.contacts->money;
+  lines.balance = &AddText(e, p, "ContinueBalance", "", context[0], 48, kDiamondColor);
+  lines.shortfall = &AddText(e, p, "ContinueShortfall", "", context[1], 38, kShortColor);
+  lines.why = &AddText(e, p, "ContinueWhy", "THIS RUN'S \u25C6 COUNT ONCE IT ENDS", context[2], 34,
+                       kMutedTextColor);
   Respawn* revive = g.revive;
   Button& pay = AddButton(
       e, p, "Continue200", PriceText(Respawn::kPrice), rows[2], [revive] { revive->Cont200(); },
@@ -253,33 +262,43 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
   g.continuePanel = p;
 }
 
-// The results, from the top: the title with the balance, the run's numbers, the doubling
-// offer, play again, then share and home, the achievements and the shop. The other builders put
-// their buttons in the rows kept in `g.results`.
+// The results are built around one action. From the top: the title with a NEW BEST banner, the
+// score and the best, the run's diamonds and the balance side by side, each labelled; then
+// PLAY AGAIN, large and first; the doubling offer second; then, smaller, share and home, the
+// achievements and the shop. The other builders put their buttons in the rows kept in
+// `g.results`.
 void BuildResultsPanel(Engine& e, GameObjects& g) {
   Image& panel = AddWindow(e, g.layers.panels, "ResultsPanel", {50, 230, 980, 1330});
   GameObject* p = panel.gameObject;
   std::vector<Box> rows =
-      Box(panel.rect).Inset(40, 40).Rows({110, 90, 70, 70, 70, 110, 140, 100, 120, 110}, 28);
-  std::vector<Box> title = rows[0].Columns({190, kRest, 190});
-  AddText(e, p, "GameOverTitle", "GAME OVER", title[1], 90);
-  std::vector<Box> balance = title[0].Columns({50, kRest});
-  AddText(e, p, "BalanceTotalIcon", "\u25C6", balance[0], 36, kDiamondColor);
-  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", balance[1], 40, kDiamondColor);
-  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", rows[1], 70);
-  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", rows[2], 56, kGoldColor);
-  std::vector<Box> diamonds = rows[3].Inset(60, 0).Columns(2);
-  AddText(e, p, "RunDiamondsLabel", "DIAMONDS", diamonds[0], 48, kMutedTextColor);
-  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", diamonds[1], 56, kDiamondColor);
-  std::vector<Box> money = rows[4].Inset(60, 0).Columns(2);
-  AddText(e, p, "BalanceLabel", "BALANCE", money[0], 48, kMutedTextColor);
-  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", money[1], 56, kDiamondColor);
+      Box(panel.rect).Inset(40, 36).Rows({100, 100, 64, 76, kRest, 190, 140, 136, 136, 136}, 20);
+  Text& title = AddText(e, p, "GameOverTitle", "GAME OVER", rows[0], 90);
+  // The balance once, beside the run's diamonds; the title's corner keeps its label unseen.
+  g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", rows[0], 40, kDiamondColor);
+  g.controller->cointxttotal2->gameObject->SetActive(false);
+  g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", rows[1], 84);
+  g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", rows[2], 52, kGoldColor);
+  // On the run controller's object, so that it knows the best from before the run.
+  auto& newBest = g.manager->AddComponent<NewBestBanner>();
+  newBest.controller = g.controller;
+  Image& banner = AddPanel(e, p, "NewBestBanner", Box(rows[0]).Inset(200, 6).rect(), kGoldColor);
+  AddText(e, banner.gameObject, "NewBestText", "NEW BEST!", banner.rect, 64, kDarkInk);
+  newBest.banner = banner.gameObject;
+  newBest.title = title.gameObject;
+  auto& hud = g.manager->AddComponent<HiddenUnder>();
+  hud.panel = p;
+  if (GameObject* runDiamonds = e.FindAny("RunDiamondsPlate")) hud.hidden.push_back(runDiamonds);
+  std::vector<Box> figures = rows[3].Inset(30, 0).Columns({240, kRest, 20, 250, kRest}, 10);
+  AddText(e, p, "RunDiamondsLabel", "THIS RUN \u25C6", figures[0], 38, kMutedTextColor);
+  g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", figures[1], 60, kDiamondColor);
+  AddText(e, p, "BalanceLabel", "BALANCE \u25C6", figures[3], 38, kMutedTextColor);
+  g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", figures[4], 60, kDiamondColor);
   g.contacts->cointxttotal->gameObject->AddComponent<BalanceText>().text = g.contacts->cointxttotal;
   mechanics* controller = g.controller;
   AddButton(
-      e, p, "RestartButton", names::kPlayAgainLabel, rows[6].Inset(60, 0),
+      e, p, "RestartButton", names::kPlayAgainLabel, rows[5].Inset(20, 0),
       [controller] { controller->Restart(); }, kGoButton)
-      .fontSize = 56;
+      .fontSize = 84;
   std::vector<Box> shareRow = rows[7].Columns(3, 24);
   AddButton(
       e, p, "HomeButton", "HOME", shareRow[1], [controller] { controller->Home(); }, kQuietButton)
@@ -287,7 +306,7 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   p->SetActive(false);
   g.contacts->panel = p;
   g.resultsPanel = p;
-  g.results = {rows[5].Inset(60, 0), shareRow[0], shareRow[2], rows[8], rows[9]};
+  g.results = {rows[6].Inset(80, 0), shareRow[0], shareRow[2], rows[8], rows[9]};
 }
 
 }  // namespace

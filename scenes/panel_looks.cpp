@@ -1,6 +1,7 @@
 #include "scenes/panel_looks.h"
 
 #include "common/pref_keys.h"
+#include "run/mechanics.h"
 #include "scenes/ui.h"
 
 namespace tw::scenes {
@@ -37,6 +38,18 @@ void AffordableLook::Update() {
   if (label) label->color = button->interactable ? now.text : now.disabledText;
 }
 
+void OfferBalanceLines::Update() {
+  const int money = prefs().GetInt(keys::kMoney);
+  const bool short_ = money < price;
+  if (balance) balance->text = "YOU HAVE \u25C6 " + std::to_string(money);
+  if (shortfall) {
+    shortfall->gameObject->SetActive(short_);
+    shortfall->text = "\u25C6 " + std::to_string(price - money) + " SHORT: WATCH THE AD INSTEAD";
+  }
+  const bool runWouldPay = runDiamonds && short_ && money + *runDiamonds >= price;
+  if (why) why->gameObject->SetActive(runWouldPay);
+}
+
 AffordableLook& ShowAffordability(Button& button, int price, const ButtonStyle& style) {
   auto& look = button.gameObject->AddComponent<AffordableLook>();
   look.button = &button;
@@ -44,6 +57,20 @@ AffordableLook& ShowAffordability(Button& button, int price, const ButtonStyle& 
   look.style = style;
   look.shortStyle = kShortButton;
   return look;
+}
+
+void NewBestBanner::Start() { bestBefore_ = prefs().GetInt(keys::kHighScore); }
+
+void NewBestBanner::Update() {
+  const bool newBest = controller && FinalScore(controller->Scr) > bestBefore_;
+  if (banner) banner->SetActive(newBest);
+  if (title) title->SetActive(!newBest);
+}
+
+void HiddenUnder::Update() {
+  const bool covered = panel && panel->activeInHierarchy();
+  for (GameObject* o : hidden)
+    if (o) o->SetActive(!covered);
 }
 
 void BestScoreText::Start() {

@@ -10,6 +10,10 @@
 #include "run/purchase.h"
 #include "scenes/ui_palette.h"
 
+namespace tw {
+class mechanics;
+}
+
 namespace tw::scenes {
 
 inline constexpr char kOwnedText[] = "OWNED";
@@ -51,6 +55,41 @@ class AffordableLook : public ComponentBase<AffordableLook> {
 
 // Gives `button` the short look while the balance is below `price`, `style` otherwise.
 AffordableLook& ShowAffordability(Button& button, int price, const ButtonStyle& style);
+
+// The continue offer's context: "YOU HAVE ◆ 100", and while that cannot pay the price, how many
+// more are needed and, when the run's own diamonds would make it up, that they only reach the
+// balance once the run is over.
+class OfferBalanceLines : public ComponentBase<OfferBalanceLines> {
+ public:
+  int price = 0;
+  const int* runDiamonds = nullptr;  // picked up in this run, not in the balance yet
+  Text* balance = nullptr;
+  Text* shortfall = nullptr;
+  Text* why = nullptr;
+  void Update() override;
+};
+
+// "NEW BEST!" over the results when the run's final score beats the best it started with.
+class NewBestBanner : public ComponentBase<NewBestBanner> {
+ public:
+  mechanics* controller = nullptr;
+  GameObject* banner = nullptr;
+  GameObject* title = nullptr;  // hidden while the banner stands in its place
+  void Start() override;
+  void Update() override;
+
+ private:
+  int bestBefore_ = 0;
+};
+
+// Hides HUD objects while a panel over them is shown, so that a figure shows once (the run's
+// diamonds on the results, not also in the HUD's corner).
+class HiddenUnder : public ComponentBase<HiddenUnder> {
+ public:
+  GameObject* panel = nullptr;
+  std::vector<GameObject*> hidden;
+  void Update() override;
+};
 
 // "BEST 123" from the store, set when the scene starts.
 class BestScoreText : public ComponentBase<BestScoreText> {

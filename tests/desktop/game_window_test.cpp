@@ -114,13 +114,13 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
   EXPECT_LT(Distance(run.At(270, 4), looks.skies[1]->gradientTop), 30);
   EXPECT_LT(Distance(run.At(110, 700), looks.roads[3]->color), 40);
 
-  // The results panel's title region holds text: bright pixels on the dark panel.
+  // The results panel's score and best lines: bright (white and gold) pixels on the dark panel.
   Picture results = Load(dir_ / "results.png");
   ASSERT_EQ(results.width, 540);
   int bright = 0;
   for (int y = 230; y < 295; ++y)
     for (int x = 70; x < 470; ++x)
-      if (results.At(x, y)[0] > 200 && results.At(x, y)[1] > 200) ++bright;
+      if (results.At(x, y)[0] > 200 && results.At(x, y)[1] > 170) ++bright;
   EXPECT_GT(bright, 200);
 
   // The store holds the run's score afterwards.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/game_names.h"
+#include "common/pref_keys.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/canvas.h"
 #include "platform/desktop/window.h"
@@ -135,6 +136,9 @@ TEST_F(LayersWindowTest, SettingsCloseOnTheMenuClosesTheSettingsAndOpensNothingE
 }
 
 TEST_F(LayersWindowTest, AchievementPopUpLeavesTheResultsTitleInSight) {
+  // A best the run does not beat: the title, not the NEW BEST banner, heads the results.
+  engine_->prefs().SetInt(keys::kFirstPlay, 1);
+  engine_->prefs().SetInt(keys::kHighScore, 1000);
   Load(names::kGameScene);
   Object("ResultsPanel").SetActive(true);
   Frames(1);

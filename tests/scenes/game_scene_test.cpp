@@ -8,6 +8,9 @@
 #include "economy/upgrade.h"
 #include "platform/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "run/collide.h"
+#include "run/continue_offer.h"
+#include "run/mechanics.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
 
@@ -77,6 +80,65 @@ TEST_F(GameSceneTest, TheSoundSwitchShowsTheSoundAcrossSceneChanges) {
 
   Load(names::kMainMenuScene);
   EXPECT_TRUE(Find<Toggle>("SoundToggle").isOn);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The continue offer says what the player has and, when that cannot pay, why; the run's own
+// diamonds are named only where they would have made up the price.
+TEST_F(GameSceneTest, TheContinueOfferShowsTheBalanceAndWhyItCannotPay) {
+  struct Case {
+    int money, runDiamonds;
+    const char* balance;
+    bool shortfallShown;
+    const char* shortfall;
+    bool whyShown;
+  };
+  const Case cases[] = {
+      {100, 0, "YOU HAVE \u25C6 100", true, "\u25C6 100 SHORT: WATCH THE AD INSTEAD", false},
+      {199, 150, "YOU HAVE \u25C6 199", true, "\u25C6 1 SHORT: WATCH THE AD INSTEAD", true},
+      {200, 0, "YOU HAVE \u25C6 200", false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.money);
+    Load();
+    prefs.SetInt(keys::kMoney, c.money);
+    TheOne<collide>().money = c.runDiamonds;
+    TheOne<Respawn>().cont();
+    engine.Frame(0.01f);
+    EXPECT_EQ(Find<Text>("ContinueBalance").text, c.balance);
+    Text& shortfall = Find<Text>("ContinueShortfall");
+    EXPECT_EQ(shortfall.gameObject->activeInHierarchy(), c.shortfallShown);
+    if (c.shortfallShown) EXPECT_EQ(shortfall.text, c.shortfall);
+    EXPECT_EQ(Find<Text>("ContinueWhy").gameObject->activeInHierarchy(), c.whyShown);
+  }
+}
+
+// The results: a NEW BEST banner in the title's place only when the run beats the best it
+// started with, and the run's diamonds shown once (on the panel, not also in the HUD).
+TEST_F(GameSceneTest, TheResultsMarkANewBestAndShowTheRunsDiamondsOnce) {
+  struct Case {
+    int bestBefore;
+    float score;
+    bool newBest;
+  };
+  for (Case c : {Case{5, 12, true}, Case{12, 12, false}, Case{1000, 12, false}}) {
+    SCOPED_TRACE(c.bestBefore);
+    prefs.SetInt(keys::kFirstPlay, 1);
+    prefs.SetInt(keys::kHighScore, c.bestBefore);
+    Load();
+    EXPECT_TRUE(engine.FindAny("RunDiamondsPlate")->activeInHierarchy());
+    TheOne<mechanics>().Scr = c.score;
+    TheOne<collide>().GameOver();
+    engine.Frame(0.01f);
+    EXPECT_EQ(engine.FindAny("NewBestBanner")->activeInHierarchy(), c.newBest);
+    EXPECT_EQ(engine.FindAny("GameOverTitle")->activeInHierarchy(), !c.newBest);
+    EXPECT_FALSE(engine.FindAny("RunDiamondsPlate")->activeInHierarchy());
+  }
 }
 
 }  // namespace
