@@ -413,9 +413,16 @@ const checks = {
       if (!(clear.y >= 47)) throw new Error(`under a 47 px notch the pause button is at y ${clear.y}`);
       await page.closeContext();
     }
-    const sideways = await freshPage(browser, {width: 844, height: 390});
+    // Turned sideways during a run: asked to turn it back, and the run waits paused.
+    const sideways = await freshPage(browser);
     await sideways.goto(server.url);
     await waitForFrames(sideways, 3);
+    await startRun(sideways);
+    await sideways.setViewport({width: 844, height: 390, deviceScaleFactor: 2, isMobile: true,
+                                hasTouch: true});
+    await sideways.waitForFunction(() => window.tarnwick.inspect("get mechanics.panelopt")[0] ===
+                                         "mechanics.panelopt = shown", {timeout: 5000})
+        .catch(() => { throw new Error("turned sideways, the run went on"); });
     const turn = await sideways.$eval("#turn", (t) => [getComputedStyle(t).display, t.textContent]);
     if (turn[0] === "none" || !/Turn your phone/.test(turn[1])) throw new Error(`sideways: ${turn}`);
     const touchable = await sideways.evaluate(() => [getComputedStyle(document.body).touchAction,

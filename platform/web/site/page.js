@@ -194,8 +194,15 @@
     const px = (side) => parseFloat(style["padding" + side]) || 0;
     Module._tw_set_safe_area(px("Top"), px("Right"), px("Bottom"), px("Left"));
   }
-  window.addEventListener("resize", tellSafeArea);
-  window.addEventListener("orientationchange", tellSafeArea);
+  // A phone turned sideways shows the "turn your phone" screen over the game (index.html): a
+  // run is paused for the player meanwhile, as when the page is put away.
+  const sideways = matchMedia("(orientation: landscape) and (hover: none)");
+  function screenChanged() {
+    tellSafeArea();
+    if (sideways.matches && Module.calledRun && !scriptsOnly) Module._tw_pause_run();
+  }
+  window.addEventListener("resize", screenChanged);
+  window.addEventListener("orientationchange", screenChanged);
 
   // Put away during a run, the game is paused for the player, who finds the pause panel on
   // return; the sound stops while away. (The browser gives a hidden page no frames: the game's
