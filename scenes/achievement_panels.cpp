@@ -3,11 +3,39 @@
 #include "achievements/achievements.h"
 #include "achievements/leaderboard_vavaz.h"
 #include "achievements/login_once.h"
+#include "common/pref_keys.h"
 #include "run/mechanics.h"
 #include "scenes/layout.h"
 #include "scenes/ui.h"
 
 namespace tw::scenes {
+
+std::pair<int, int> AchievementProgressOf(size_t index) {
+  const AchievementRow& row = AchievementTable()[index];
+  switch (row.test) {
+    case UnlockTest::CounterAtLeast:
+      return {std::min(prefs().GetInt(*row.counter), row.threshold), row.threshold};
+    case UnlockTest::ScoreAtLeast:
+      return {std::min(prefs().GetInt(keys::kHighScore), row.threshold), row.threshold};
+    case UnlockTest::Exactly50Flag:
+      break;
+  }
+  return {0, 0};
+}
+
+void AchievementProgress::Update() {
+  const int state = prefs().GetInt(AchievementTable()[index].key);
+  const auto [done, target] = AchievementProgressOf(index);
+  if (bar) {
+    bar->gameObject->SetActive(state == Achievements::kLocked && target > 0);
+    bar->value = target > 0 ? static_cast<float>(done) / static_cast<float>(target) : 0;
+  }
+  if (!collect || state == Achievements::kCollected) return;
+  if (state == Achievements::kRewardWaiting)
+    collect->label = "COLLECT";
+  else
+    collect->label = target > 0 ? std::to_string(done) + "/" + std::to_string(target) : "LOCKED";
+}
 
 namespace {
 
@@ -45,13 +73,18 @@ void BuildPopUp(Engine& e, GameObject& layer, Achievements& tracker) {
   tracker.PopUp = p;
 }
 
-// A row of the list: the title, the reward (or, once collected, a tick) and the collect button,
-// which reads COLLECTED once the reward is in.
+// A row of the list: the title with its progress bar, the reward (or, once collected, a tick)
+// and the collect button, which shows the progress while locked and reads COLLECTED once the
+// reward is in.
 void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i, Box row) {
   const AchievementRow& achievement = AchievementTable()[i];
   std::string n = std::to_string(i);
   std::vector<Box> cells = row.Columns({kRest, 70, 130, 250}, 10);
-  AddText(e, list, "AchievementTitle" + n, achievement.title, cells[0], 38).centered = false;
+  std::vector<Box> titleLines = cells[0].Rows({kRest, 14}, 4);
+  AddText(e, list, "AchievementTitle" + n, achievement.title, titleLines[0], 38).centered = false;
+  Slider& bar =
+      AddSlider(e, list, "AchievementProgress" + n, titleLines[1].rect(), 0, 1, 0, kGoldColor);
+  bar.interactable = false;
 
   Image& gem =
       AddGlyph(e, list, "AchievementGem" + n, "\u25C6", cells[1].Centered(60, 60), kDiamondColor);
@@ -73,6 +106,10 @@ void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i, 
   button.fontSize = 34;
   button.interactable = false;  // armed by the tracker once the reward waits
   tracker.Collect.push_back(&button);
+  auto& progress = button.gameObject->AddComponent<AchievementProgress>();
+  progress.index = i;
+  progress.collect = &button;
+  progress.bar = &bar;
 }
 
 void BuildList(Engine& e, GameObject& layer, Achievements& tracker, LeaderboardVavaz& bridge) {

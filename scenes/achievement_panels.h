@@ -2,6 +2,8 @@
 // The achievements' widgets and the games service's buttons in both scenes: the unlock pop-up,
 // the achievements list, the statistics panel, the waiting-rewards badge and the progress bar,
 // with the sign-in holder, the tracker and the games-service bridge they need.
+#include <utility>
+
 #include "platform/engine.h"
 #include "scenes/game_objects.h"
 
@@ -9,6 +11,21 @@ namespace tw::scenes {
 
 // In a run: the buttons sit on the results panel, whose showing makes the tracker evaluate.
 void BuildGameAchievements(Engine& e, GameObjects& g);
+
+// A locked achievement's row shows how far the player has got: its button, unavailable, reads
+// "12/20" (the best score against the target for a score), and a bar under the title fills up.
+// A row whose reward waits reads COLLECT; a collected one is left to the tracker (COLLECTED).
+class AchievementProgress : public ComponentBase<AchievementProgress> {
+ public:
+  size_t index = 0;  // into AchievementTable()
+  Button* collect = nullptr;
+  Slider* bar = nullptr;
+  void Update() override;
+};
+
+// How far the player is towards achievement `index`, and its target; a target of 0 when it has
+// no measure (a score of exactly 50).
+std::pair<int, int> AchievementProgressOf(size_t index);
 // On the menu: the buttons sit on the menu itself, and the list and statistics stay current.
 void BuildMenuAchievements(Engine& e, const MenuObjects& menu);
 

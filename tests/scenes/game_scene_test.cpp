@@ -2,6 +2,7 @@
 // together.
 #include <gtest/gtest.h>
 
+#include "achievements/achievements.h"
 #include "common/game_names.h"
 #include "common/pref_keys.h"
 #include "content/tile_loader.h"
@@ -138,6 +139,35 @@ TEST_F(GameSceneTest, TheResultsMarkANewBestAndShowTheRunsDiamondsOnce) {
     EXPECT_EQ(engine.FindAny("NewBestBanner")->activeInHierarchy(), c.newBest);
     EXPECT_EQ(engine.FindAny("GameOverTitle")->activeInHierarchy(), !c.newBest);
     EXPECT_FALSE(engine.FindAny("RunDiamondsPlate")->activeInHierarchy());
+  }
+}
+
+// A locked achievement shows how far the player has got, on its button and as a bar; one with
+// its reward waiting says COLLECT and one collected COLLECTED, with no bar.
+TEST_F(GameSceneTest, AchievementRowsShowTheirProgressUntilUnlocked) {
+  Load(names::kMainMenuScene);
+  prefs.SetInt(keys::kPlayCount, 12);
+  prefs.SetInt(keys::kHighScore, 245);
+  prefs.SetInt(keys::kAchS50, Achievements::kCollected);
+  prefs.SetInt(keys::kAchS100, Achievements::kRewardWaiting);
+  TheOne<Achievements>().Open();
+  engine.Frame(0.01f);
+  engine.Frame(0.01f);
+  struct Row {
+    int index;
+    const char* label;
+    bool barShown;
+    float filled;
+  };
+  for (Row r : {Row{1, "12/20", true, 0.6f}, Row{4, "245/500", true, 0.49f},
+                Row{7, "245/1000", true, 0.245f}, Row{10, "LOCKED", false, 0},
+                Row{2, "COLLECT", false, 0}, Row{0, "COLLECTED", false, 0}}) {
+    SCOPED_TRACE(r.index);
+    const std::string n = std::to_string(r.index);
+    EXPECT_EQ(Find<Button>("Collect" + n).label, r.label);
+    Slider& bar = Find<Slider>("AchievementProgress" + n);
+    EXPECT_EQ(bar.gameObject->activeInHierarchy(), r.barShown);
+    if (r.barShown) EXPECT_NEAR(bar.value, r.filled, 1e-4f);
   }
 }
 
