@@ -1,5 +1,7 @@
 #include "scenes/achievement_panels.h"
 
+#include <optional>
+
 #include "achievements/achievements.h"
 #include "achievements/leaderboard_vavaz.h"
 #include "achievements/login_once.h"
@@ -21,6 +23,38 @@ std::pair<int, int> AchievementProgressOf(size_t index) {
       break;
   }
   return {0, 0};
+}
+
+std::string NextUnlockText() {
+  const auto& table = AchievementTable();
+  std::optional<size_t> best;
+  double bestShare = -1;
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (prefs().GetInt(table[i].key) != Achievements::kLocked) continue;
+    const auto [done, target] = AchievementProgressOf(i);
+    const double share = target > 0 ? static_cast<double>(done) / target : -0.5;
+    if (share > bestShare) {
+      best = i;
+      bestShare = share;
+    }
+  }
+  if (!best) return "";
+  const auto [done, target] = AchievementProgressOf(*best);
+  std::string line = std::string("NEXT: ") + table[*best].title;
+  if (target > 0) line += "  " + std::to_string(done) + "/" + std::to_string(target);
+  return line;
+}
+
+void NextUnlockLine::Update() {
+  if (!text) return;
+  std::string line = NextUnlockText();
+  if (line != text->text) text->text = std::move(line);
+}
+
+Text& AddNextUnlockLine(Engine& e, GameObject* parent, Rect at, float fontSize) {
+  Text& line = AddText(e, parent, "NextUnlock", "", at, fontSize, kGoldColor);
+  line.gameObject->AddComponent<NextUnlockLine>().text = &line;
+  return line;
 }
 
 void AchievementProgress::Update() {

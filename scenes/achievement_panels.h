@@ -2,6 +2,7 @@
 // The achievements' widgets and the games service's buttons in both scenes: the unlock pop-up,
 // the achievements list, the statistics panel, the waiting-rewards badge and the progress bar,
 // with the sign-in holder, the tracker and the games-service bridge they need.
+#include <string>
 #include <utility>
 
 #include "platform/engine.h"
@@ -26,6 +27,21 @@ class AchievementProgress : public ComponentBase<AchievementProgress> {
 // How far the player is towards achievement `index`, and its target; a target of 0 when it has
 // no measure (a score of exactly 50).
 std::pair<int, int> AchievementProgressOf(size_t index);
+
+// "NEXT: PLAY 20 GAMES 12/20": the locked achievement the player is nearest to, by the share
+// done (the first in the list of equals), or the one without a measure when only it is left;
+// empty once every achievement is unlocked.
+std::string NextUnlockText();
+
+// Keeps a text on the next unlock while it is shown; hidden when there is none.
+class NextUnlockLine : public ComponentBase<NextUnlockLine> {
+ public:
+  Text* text = nullptr;
+  void Update() override;
+};
+
+// Adds a next-unlock line in `at` under `parent`.
+Text& AddNextUnlockLine(Engine& e, GameObject* parent, Rect at, float fontSize);
 // On the menu: the buttons sit on the menu itself, and the list and statistics stay current.
 void BuildMenuAchievements(Engine& e, const MenuObjects& menu);
 

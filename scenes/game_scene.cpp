@@ -294,6 +294,7 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   AddText(e, p, "BalanceLabel", "BALANCE \u25C6", figures[3], 38, kMutedTextColor);
   g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", figures[4], 60, kDiamondColor);
   g.contacts->cointxttotal->gameObject->AddComponent<BalanceText>().text = g.contacts->cointxttotal;
+  AddNextUnlockLine(e, p, rows[4].rect(), 40);
   mechanics* controller = g.controller;
   AddButton(
       e, p, "RestartButton", names::kPlayAgainLabel, rows[5].Inset(20, 0),

@@ -35,6 +35,7 @@ void BuildMenuScreen(Engine& e, MenuObjects& menu) {
   Text& best = AddText(e, screen, "BestScore", "BEST 0", rows[4], 56, kGoldColor);
   best.outline = true;
   best.gameObject->AddComponent<BestScoreText>().text = &best;
+  AddNextUnlockLine(e, screen, rows[5].Rows({70, kRest})[0].rect(), 44).outline = true;
   mechanics* c = menu.controller;
   AddButton(
       e, screen, "PlayButton", names::kPlayLabel, rows[6].Centered(600, 200), [c] { c->Restart(); },

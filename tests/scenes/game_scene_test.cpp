@@ -12,6 +12,7 @@
 #include "run/collide.h"
 #include "run/continue_offer.h"
 #include "run/mechanics.h"
+#include "scenes/achievement_panels.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
 
@@ -169,6 +170,24 @@ TEST_F(GameSceneTest, AchievementRowsShowTheirProgressUntilUnlocked) {
     EXPECT_EQ(bar.gameObject->activeInHierarchy(), r.barShown);
     if (r.barShown) EXPECT_NEAR(bar.value, r.filled, 1e-4f);
   }
+}
+
+// The next unlock is the locked achievement nearest to done; the one with no measure comes
+// last, and nothing is named once every achievement is unlocked.
+TEST_F(GameSceneTest, TheNextUnlockIsTheLockedAchievementNearestToDone) {
+  Load(names::kMainMenuScene);
+  prefs.SetInt(keys::kPlayCount, 12);
+  prefs.SetInt(keys::kHighScore, 45);
+  EXPECT_EQ(scenes::NextUnlockText(), "NEXT: SCORE 50  45/50");
+  prefs.SetInt(keys::kAchS50, Achievements::kRewardWaiting);
+  EXPECT_EQ(scenes::NextUnlockText(), "NEXT: PLAY 20 GAMES  12/20");
+  engine.Frame(0.01f);
+  EXPECT_EQ(Find<Text>("NextUnlock").text, "NEXT: PLAY 20 GAMES  12/20");
+  for (const AchievementRow& row : AchievementTable())
+    if (row.key.name != keys::kAchExact50.name) prefs.SetInt(row.key, Achievements::kCollected);
+  EXPECT_EQ(scenes::NextUnlockText(), "NEXT: SCORE EXACTLY 50");
+  prefs.SetInt(keys::kAchExact50, Achievements::kCollected);
+  EXPECT_EQ(scenes::NextUnlockText(), "");
 }
 
 }  // namespace
