@@ -97,20 +97,35 @@ SmallWindow AddSmallWindow(Engine& e, GameObject* layer, const std::string& name
   return {panel.gameObject, rows[0], rows[1], rows[2], rows[3], rows[5].Inset(150, 0)};
 }
 
+// A card per game: its mark, its name and what it is, and one PLAY that opens its page.
+void AddGameCard(Engine& e, GameObject* panel, const std::string& name, Box at,
+                 const std::string& mark, const std::string& title, const std::string& tagline,
+                 std::function<void()> open) {
+  Image& card = AddPanel(e, panel, name + "Card", at.rect(), kInsetColor);
+  std::vector<Box> columns = Box(card.rect).Inset(24, 20).Columns({130, kRest, 200}, 20);
+  AddText(e, card.gameObject, name + "Mark", mark, columns[0], 100, kGoldColor);
+  std::vector<Box> lines = columns[1].Rows({kRest, 50}, 4);
+  AddText(e, card.gameObject, name + "Title", title, lines[0], 52).centered = false;
+  AddText(e, card.gameObject, name + "Tagline", tagline, lines[1], 36, kMutedTextColor).centered =
+      false;
+  AddButton(e, card.gameObject, name + "Button", "PLAY", columns[2].Inset(0, 22), std::move(open),
+            kLinkButton);
+}
+
 void BuildMoreGamesPanel(Engine& e, GameObject* layer, mechanics* controller) {
-  SmallWindow w = AddSmallWindow(e, layer, "MoreGamesPanel");
-  AddText(e, w.panel, "MoreGamesTitle", "MORE GAMES", w.title, 80);
+  Image& panel = AddWindow(e, layer, "MoreGamesPanel", {60, 480, 960, 960});
+  std::vector<Box> rows = Box(panel.rect).Inset(50, 50).Rows({120, 230, 230, kRest, 130}, 30);
+  GameObject* p = panel.gameObject;
+  AddText(e, p, "MoreGamesTitle", "MORE GAMES", rows[0], 80);
+  AddGameCard(e, p, "Dunmere", rows[1], "D", "DUNMERE QUIZ", "questions against the clock",
+              [controller] { controller->Dunmere(); });
+  AddGameCard(e, p, "Pollywend", rows[2], "P", "POLLYWEND", "our new game",
+              [controller] { controller->Pollywend(); });
   AddButton(
-      e, w.panel, "DunmereButton", "DUNMERE QUIZ", w.first, [controller] { controller->Dunmere(); },
-      kLinkButton);
-  AddButton(
-      e, w.panel, "PollywendButton", "POLLYWEND", w.second,
-      [controller] { controller->Pollywend(); }, kLinkButton);
-  AddButton(
-      e, w.panel, "MoreGamesClose", "CLOSE", w.close,
+      e, p, "MoreGamesClose", "CLOSE", rows[4].Inset(230, 0),
       [controller] { controller->ShowMeMoreGames(); }, kQuietButton);
-  w.panel->SetActive(false);
-  controller->MoreGamesPanel = w.panel;
+  p->SetActive(false);
+  controller->MoreGamesPanel = p;
 }
 
 void BuildPollywendPromo(Engine& e, GameObject* layer, mechanics* controller) {
