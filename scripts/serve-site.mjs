@@ -5,6 +5,8 @@
 //   service worker, the manifest, the icons) are checked again on every visit;
 // - nothing outside SITE_DIR is ever read.
 // --check only tries the address and port: it says whether they are free, and serves nothing.
+// --games-server URL passes every request under /v1/ on to the game's games server (on this
+// machine), so the page reaches it on its own origin.
 // Also imported by the browser checks and the web bench (serveSite).
 import crypto from "node:crypto";
 import fs from "node:fs";
@@ -49,7 +51,26 @@ function pickEncoding(file, acceptEncoding) {
   return {encoding: null, file};
 }
 
-function handle(root, stats, req, res) {
+// Sends a /v1/ request on to the games server as it came, and its answer back.
+function passOn(gamesServer, req, res) {
+  const target = new URL(req.url, gamesServer);
+  const headers = {...req.headers, host: target.host};
+  const forwarded = http.request(target, {method: req.method, headers}, (answer) => {
+    res.writeHead(answer.statusCode, answer.headers);
+    answer.pipe(res);
+  });
+  forwarded.on("error", () => {
+    if (!res.headersSent) res.writeHead(502, {"Content-Type": "application/json"});
+    res.end(JSON.stringify({error: "unavailable", message: "the games server cannot be reached"}));
+  });
+  req.pipe(forwarded);
+}
+
+function handle(root, stats, req, res, gamesServer) {
+  if (gamesServer && new URL(req.url, "http://site").pathname.startsWith("/v1/")) {
+    passOn(gamesServer, req, res);
+    return;
+  }
   if (req.method !== "GET" && req.method !== "HEAD") {
     res.writeHead(405, {Allow: "GET, HEAD"}).end();
     return;
@@ -88,10 +109,10 @@ function handle(root, stats, req, res) {
 
 // Listens on host:port (port 0: any free one). Resolves to {url, stats, close}; rejects with a
 // one-line message when the address cannot be had.
-export function serveSite(root, {host = "127.0.0.1", port = 8080} = {}) {
+export function serveSite(root, {host = "127.0.0.1", port = 8080, gamesServer = null} = {}) {
   root = path.resolve(root);
   const stats = {bytes: 0};
-  const server = http.createServer((req, res) => handle(root, stats, req, res));
+  const server = http.createServer((req, res) => handle(root, stats, req, res, gamesServer));
   return new Promise((resolve, reject) => {
     server.once("error", (e) => reject(new Error(listenError(e, host, port))));
     server.listen(port, host, () => {
@@ -113,11 +134,16 @@ function listenError(e, host, port) {
 }
 
 function parseArgs(args) {
-  const options = {host: "127.0.0.1", port: 8080, check: false, site: null};
+  const options = {host: "127.0.0.1", port: 8080, check: false, site: null, gamesServer: null};
   for (let i = 0; i < args.length; i++) {
     const arg = args[i];
     if (arg === "--check") options.check = true;
     else if (arg === "--host" && i + 1 < args.length) options.host = args[++i];
+    else if (arg === "--games-server" && i + 1 < args.length) {
+      options.gamesServer = args[++i];
+      if (!/^http:\/\/(127\.0\.0\.1|localhost|\[::1\]):\d+$/.test(options.gamesServer))
+        throw new Error(`--games-server ${options.gamesServer}: a server on this machine, http://127.0.0.1:PORT`);
+    }
     else if (arg === "--port" && i + 1 < args.length) {
       const port = args[++i];
       if (!/^\d+$/.test(port) || Number(port) < 1 || Number(port) > 65535)
@@ -126,7 +152,7 @@ function parseArgs(args) {
     } else if (!arg.startsWith("--") && !options.site) options.site = arg;
     else throw new Error(`unknown argument ${arg}`);
   }
-  if (!options.site) throw new Error("usage: serve-site.mjs SITE_DIR [--host ADDR] [--port N] [--check]");
+  if (!options.site) throw new Error("usage: serve-site.mjs SITE_DIR [--host ADDR] [--port N] [--check] [--games-server URL]");
   return options;
 }
 

@@ -4,6 +4,8 @@
 #   scripts/web.sh [--build-only] [--host ADDR] [--port N]    (default 127.0.0.1:8080)
 # --host 0.0.0.0 serves every network this machine is on: a phone on the same network opens
 # one of the addresses printed. The address and port are checked before the build.
+# The game's games server runs beside the site on loopback (the embedded store) and the site
+# passes the page's /v1/ requests on to it, so the page finds its leaderboard on its own origin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-env.sh
@@ -50,4 +52,8 @@ if [ "$host" = 0.0.0.0 ] || [ "$host" = "::" ]; then
     echo "  http://$address:$port/"
   done
 fi
-serve_site
+cmake --preset release >/dev/null
+cmake --build --preset release -j "${TW_JOBS:-$(nproc)}" --target tarnwick-server
+source scripts/games-server.sh
+start_games_server ./build/release/server/tarnwick-server --port 0
+serve_site --games-server "$games_server_url"
