@@ -188,11 +188,20 @@ PlayerRecord GamesApi::Authenticate(const Request& req) {
     throw ApiError(401, "unauthorized", "the request carries no session token");
   auto token = ParseSessionToken(std::string_view(header).substr(kBearer.size()));
   if (!token) throw ApiError(401, "unauthorized", "the session token is malformed");
-  auto player = store_.FindPlayer(token->playerId);
-  if (!player || !SameHash(player->tokenHash, Sha256Hex(token->secret)))
+  // Requests naming a player count against that player, a wrong token's too: guessing at one
+  // player's token is limited like using it.
+  int perMinute = limits_.requestsPerPlayerPerMinute;
+  GamesStore::PlayerAndCount found;
+  if (perMinute > 0)
+    found =
+        store_.FindPlayerCounting(token->playerId, "player:" + token->playerId, kRateWindowSeconds);
+  else
+    found.player = store_.FindPlayer(token->playerId);
+  if (!found.player || !SameHash(found.player->tokenHash, Sha256Hex(token->secret)))
     throw ApiError(401, "unauthorized", "the session token is not valid; sign in again");
-  LimitRate("player:" + player->id, limits_.requestsPerPlayerPerMinute, "player");
-  return *player;
+  if (perMinute > 0 && found.count > perMinute)
+    throw ApiError(429, "rate_limited", "too many requests from this player; wait a minute");
+  return *found.player;
 }
 
 std::string GamesApi::Board(const Request& req) const {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "server/games_api.h"
+#include "server/listen_socket.h"
 #include "server/server_log.h"
 #include "server/storage/open_store.h"
 
@@ -51,15 +52,16 @@ int Serve(const ServerOptions& options) {
   size_t threads = options.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http.set_keep_alive_max_count(1000);
+  // A reply goes out in two writes (head, body): without this the second waits for the
+  // client's delayed acknowledgement, 40 ms.
+  http.set_tcp_nodelay(true);
   tw::server::GamesApi api(*store, options.limits);
   api.Mount(http);
   if (!options.siteDir.empty() && !http.set_mount_point("/", options.siteDir)) {
     std::cerr << "tarnwick-server: --site " << options.siteDir << " is not a folder\n";
     return 2;
   }
-  int port = options.port == 0
-                 ? http.bind_to_any_port(options.host)
-                 : (http.bind_to_port(options.host, options.port) ? options.port : -1);
+  int port = tw::server::BindWithLongQueue(http, options.host, options.port);
   if (port < 0) {
     std::cerr << "tarnwick-server: cannot listen on " << options.host << " port " << options.port
               << "\n";

@@ -96,6 +96,17 @@ class GamesStore {
   // Counts one request against `key` in the current window of `windowSeconds` and answers how
   // many the window holds now, this one included.
   virtual long long CountRequest(const std::string& key, int windowSeconds) = 0;
+
+  // A request's player and its count against `rateKey`, in one step where the store can (one
+  // round trip to Redis instead of two).
+  struct PlayerAndCount {
+    std::optional<PlayerRecord> player;
+    long long count = 0;
+  };
+  virtual PlayerAndCount FindPlayerCounting(const std::string& playerId, const std::string& rateKey,
+                                            int windowSeconds) {
+    return {FindPlayer(playerId), CountRequest(rateKey, windowSeconds)};
+  }
 };
 
 // Ranks a slice of the leaderboard: `entries` in leaderboard order, the first of them at

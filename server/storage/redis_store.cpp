@@ -300,12 +300,29 @@ std::map<std::string, double> RedisStore::Achievements(const std::string& player
   return progress;
 }
 
-long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
+std::vector<RedisStore::Command> RedisStore::CountCommands(const std::string& key,
+                                                           int windowSeconds) const {
   using namespace std::chrono;
   long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
   std::string counter = RateKey(key, now / windowSeconds);
-  auto replies = Pipeline({{"INCR", counter}, {"EXPIRE", counter, Number(windowSeconds * 2LL)}});
-  return replies[0].Integer();
+  return {{"INCR", counter}, {"EXPIRE", counter, Number(windowSeconds * 2LL)}};
+}
+
+long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
+  return Pipeline(CountCommands(key, windowSeconds))[0].Integer();
+}
+
+GamesStore::PlayerAndCount RedisStore::FindPlayerCounting(const std::string& playerId,
+                                                          const std::string& rateKey,
+                                                          int windowSeconds) {
+  std::vector<Command> commands = {{"HMGET", PlayerKey(playerId), "name", "token"}};
+  for (Command& count : CountCommands(rateKey, windowSeconds)) commands.push_back(count);
+  auto replies = Pipeline(commands);
+  PlayerAndCount result{std::nullopt, replies[1].Integer()};
+  const Reply& found = replies[0];
+  if (found.elements.size() == 2 && !found.elements[0].nil() && !found.elements[1].nil())
+    result.player = PlayerRecord{playerId, found.elements[0].text, found.elements[1].text};
+  return result;
 }
 
 void RedisStore::EraseEverything() { Run({"FLUSHDB"}); }

@@ -297,6 +297,13 @@ std::map<std::string, double> SqliteStore::Achievements(const std::string& playe
 long long SqliteStore::CountRequest(const std::string& key, int windowSeconds) {
   std::lock_guard lock(mutex_);
   long long window = NowSeconds() / windowSeconds;
+  // A counter is not worth a disk sync: a machine going down only forgives a few requests.
+  // The next synced commit takes this one to disk as well.
+  Execute("PRAGMA synchronous=OFF");
+  struct SyncAgain {
+    sqlite3* db;
+    ~SyncAgain() { sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr); }
+  } syncAgain{db_};
   Statement q(db_,
               "INSERT INTO request_counts(key, window, count) VALUES(?, ?, 1) "
               "ON CONFLICT(key) DO UPDATE SET count = CASE WHEN window = excluded.window "
