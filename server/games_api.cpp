@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "achievements/gpgs_ids.h"
+#include "platform/printable_text.h"
 #include "server/api_error.h"
 #include "server/credentials.h"
 #include "server/json_body.h"
@@ -168,9 +169,9 @@ void GamesApi::Mount(httplib::Server& http) {
   // Each refusal is written once, here, after its reply.
   http.set_logger([](const Request& req, const Response& res) {
     if (res.status < 400) return;
-    LogLine("refused " + std::to_string(res.status) + " " + EscapeForLog(req.method) + " " +
-            EscapeForLog(req.path) + " from " + EscapeForLog(req.remote_addr) + ": " +
-            EscapeForLog(ErrorMessage(res)));
+    LogLine("refused " + std::to_string(res.status) + " " + PrintableText(req.method) + " " +
+            tw::PrintableText(req.path) + " from " + PrintableText(req.remote_addr) + ": " +
+            tw::PrintableText(ErrorMessage(res)));
   });
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 // The server's log: one line per event on standard error, with the time. Text that comes from
-// a request (a path, an address, a field) is escaped first, so a request cannot write a line
-// of its own or send control codes to a terminal.
+// a request (a path, an address, a field) goes through PrintableText (platform/printable_text.h)
+// first, so a request cannot write a line of its own or send control codes to a terminal.
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace tw::server {
 
-// Printable ASCII stays; a backslash becomes "\\", every other byte "\xHH".
-std::string EscapeForLog(std::string_view text);
 void LogLine(const std::string& line);
 
 // Where log lines go instead of standard error (tests read them); an empty function restores

@@ -17,6 +17,29 @@ CREATE TABLE IF NOT EXISTS scores(
   board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
   PRIMARY KEY(board, player));
 CREATE INDEX IF NOT EXISTS scores_in_order ON scores(board, score, player);
+-- How many players stand at each score: a rank is the sum of the counts above a score, which
+-- reads a row per score above it instead of a row per player. Kept by the triggers.
+CREATE TABLE IF NOT EXISTS score_counts(
+  board TEXT NOT NULL, score INTEGER NOT NULL, players INTEGER NOT NULL,
+  PRIMARY KEY(board, score));
+CREATE TRIGGER IF NOT EXISTS score_counted AFTER INSERT ON scores BEGIN
+  INSERT INTO score_counts(board, score, players) VALUES(new.board, new.score, 1)
+    ON CONFLICT(board, score) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS score_recounted AFTER UPDATE OF score ON scores BEGIN
+  UPDATE score_counts SET players = players - 1 WHERE board = old.board AND score = old.score;
+  DELETE FROM score_counts WHERE board = old.board AND score = old.score AND players = 0;
+  INSERT INTO score_counts(board, score, players) VALUES(new.board, new.score, 1)
+    ON CONFLICT(board, score) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS score_uncounted AFTER DELETE ON scores BEGIN
+  UPDATE score_counts SET players = players - 1 WHERE board = old.board AND score = old.score;
+  DELETE FROM score_counts WHERE board = old.board AND score = old.score AND players = 0;
+END;
+-- A store made before the counts were kept gets them once.
+INSERT INTO score_counts(board, score, players)
+  SELECT board, score, COUNT(*) FROM scores
+  WHERE NOT EXISTS (SELECT 1 FROM score_counts) GROUP BY board, score;
 CREATE TABLE IF NOT EXISTS checking_scores(
   board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
   PRIMARY KEY(board, player));
@@ -191,7 +214,8 @@ ScoreOutcome SqliteStore::SubmitScore(const ScoreReport& report) {
 }
 
 long long SqliteStore::AboveScore(const std::string& board, std::int32_t score) {
-  Statement q(db_, "SELECT COUNT(*) FROM scores WHERE board = ? AND score > ?");
+  Statement q(db_,
+              "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ? AND score > ?");
   q.Bind(board).Bind(static_cast<long long>(score));
   q.Step();
   return q.Integer(0);
@@ -266,7 +290,7 @@ std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std
 
 long long SqliteStore::PlayerCount(const std::string& board) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT COUNT(*) FROM scores WHERE board = ?");
+  Statement q(db_, "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ?");
   q.Bind(board);
   q.Step();
   return q.Integer(0);
@@ -320,7 +344,10 @@ void SqliteStore::LoadScores(const std::string& board, const std::vector<ScoreRe
     Statement player(db_,
                      "INSERT OR IGNORE INTO players(id, secret_hash, token_hash, name) "
                      "VALUES(?, ?, '', ?)");
-    Statement score(db_, "INSERT OR REPLACE INTO scores(board, player, score) VALUES(?, ?, ?)");
+    // An upsert, not a replace: the counts' triggers see an update, never a hidden delete.
+    Statement score(db_,
+                    "INSERT INTO scores(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, "
+                    "player) DO UPDATE SET score = excluded.score");
     for (const ScoreReport& s : scores) {
       player.Reset().Bind(s.player).Bind("loaded " + s.player).Bind(s.player.substr(0, 16)).Run();
       score.Reset().Bind(board).Bind(s.player).Bind(static_cast<long long>(s.score)).Run();

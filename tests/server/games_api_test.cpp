@@ -148,6 +148,14 @@ TEST_P(GamesApiTest, EqualScoresShareARankAndTheNextCountsThemAll) {
   // Around one of the tied leaders, starting in the middle of the tie: still rank 1.
   json tied = server_->Get(kTopPath + "/around/" + players[2].id + "?span=0").body;
   EXPECT_EQ(tied["rank"], 1);
+
+  // The 100 player rises past everyone: the ranks below move down, the count stays.
+  ASSERT_EQ(ReportScore(players[3], 600).status, 200);
+  std::vector<long long> after;
+  for (const auto& [id, rank] : TopRanks()) after.push_back(rank);
+  EXPECT_EQ(after, (std::vector<long long>{1, 2, 2, 2, 5, 6}));
+  EXPECT_EQ(server_->Get(kTopPath).body["players"], 6);
+  EXPECT_EQ(server_->Get(kTopPath + "/around/" + players[5].id).body["rank"], 6);
 }
 
 TEST_P(GamesApiTest, AroundAPlayerWithoutAScoreIsEmpty) {
