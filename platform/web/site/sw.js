@@ -1,11 +1,12 @@
 // The service worker: keeps every file of the site, so that the game starts and plays without a
 // connection after the first visit. make_site.mjs fills in the build's version and its files.
 //
-// The page itself is asked of the network first, so that a new build is seen at once (its files
-// have new names); without a connection the kept one answers. The game's files never change
-// under their names, so the kept ones answer first. A new build installs a new worker, which
-// keeps the new files and drops the old ones: only this cache, never the player's saves (those
-// are in IndexedDB, which this worker does not touch).
+// Everything is answered from what this worker kept, without waiting for the network: the page
+// and the files it names belong to one build, and a slow or absent connection costs nothing.
+// The browser looks for a new sw.js on every visit; a new build's worker keeps the new files,
+// takes over and drops the old ones, so the visit after a new build was served plays it. Only
+// this cache is dropped, never the player's saves (those are in IndexedDB, which this worker
+// does not touch).
 "use strict";
 
 const VERSION = "@VERSION@";
@@ -23,23 +24,16 @@ self.addEventListener("activate", (event) => {
            .map((name) => caches.delete(name)))).then(() => self.clients.claim()));
 });
 
-async function pageFromNetworkOrKept(request) {
-  try {
-    return await fetch(request);
-  } catch (offline) {
-    const kept = await caches.match("index.html", {cacheName: CACHE});
-    if (kept) return kept;
-    throw offline;
-  }
-}
-
+// A page is the kept index.html whatever its query (?scripts); other files by their address.
 async function keptOrNetwork(request) {
-  return (await caches.match(request, {cacheName: CACHE, ignoreSearch: true})) || fetch(request);
+  const kept = request.mode === "navigate"
+      ? await caches.match("index.html", {cacheName: CACHE})
+      : await caches.match(request, {cacheName: CACHE, ignoreSearch: true});
+  return kept || fetch(request);
 }
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(request.mode === "navigate" ? pageFromNetworkOrKept(request)
-                                                : keptOrNetwork(request));
+  event.respondWith(keptOrNetwork(request));
 });
