@@ -2,6 +2,8 @@
 // together.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "achievements/achievements.h"
 #include "common/game_names.h"
 #include "common/pref_keys.h"
@@ -184,7 +186,8 @@ TEST_F(GameSceneTest, TheNextUnlockIsTheLockedAchievementNearestToDone) {
   engine.Frame(0.01f);
   EXPECT_EQ(Find<Text>("NextUnlock").text, "NEXT: PLAY 20 GAMES  12/20");
   for (const AchievementRow& row : AchievementTable())
-    if (row.key.name != keys::kAchExact50.name) prefs.SetInt(row.key, Achievements::kCollected);
+    if (std::string_view(row.key.name) != keys::kAchExact50.name)
+      prefs.SetInt(row.key, Achievements::kCollected);
   EXPECT_EQ(scenes::NextUnlockText(), "NEXT: SCORE EXACTLY 50");
   prefs.SetInt(keys::kAchExact50, Achievements::kCollected);
   EXPECT_EQ(scenes::NextUnlockText(), "");
