@@ -30,5 +30,5 @@ if [ ! -d tests/web/node_modules/puppeteer-core ] ||
 fi
 # The first frame is compared with the desktop build's window.
 [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target tarnwick >/dev/null
+cmake --build --preset release -j "$(nproc)" --target tarnwick tarnwick-server >/dev/null
 TW_NATIVE=build/release/tarnwick node tests/web/run.mjs build/web/site tests/scripts "$@"

@@ -9,6 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 import {launch, phonePage, serve, sleep, startRun, tapButton, waitForFrames} from "./browser.mjs";
+import {serveSite} from "../../scripts/serve-site.mjs";
 import {checkScripts} from "./scripts.mjs";
 
 const [site, scriptsDir, ...only] = process.argv.slice(2);
@@ -552,6 +553,70 @@ const checks = {
     if (failures.length) throw new Error(failures.join("\n"));
     await page.closeContext();
   },
+};
+
+// tarnwick-server on a free loopback port over a fresh SQLite store; resolves to {url, stop}.
+async function startGamesServer() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-games-"));
+  const binary = process.env.TW_SERVER || path.join(repo, "build/release/server/tarnwick-server");
+  const {spawn} = await import("node:child_process");
+  const child = spawn(binary, ["--port", "0", "--port-file", path.join(folder, "port"),
+                               "--data", path.join(folder, "data")], {stdio: "ignore"});
+  const portFile = path.join(folder, "port");
+  for (let i = 0; i < 300 && !(fs.existsSync(portFile) && fs.readFileSync(portFile, "utf8").trim()); i++)
+    await sleep(20);
+  const port = fs.readFileSync(portFile, "utf8").trim();
+  return {url: `http://127.0.0.1:${port}`,
+          stop() { child.kill("SIGKILL"); fs.rmSync(folder, {recursive: true, force: true}); }};
+}
+
+// A player of the games server outside the browser: signs in and reports a score.
+async function reportScore(gamesServer, secret, score) {
+  const post = async (where, body, token) => (await fetch(gamesServer + where, {
+    method: "POST", body: JSON.stringify(body),
+    headers: {"Content-Type": "application/json", ...(token ? {Authorization: `Bearer ${token}`} : {})},
+  })).json();
+  const player = await post("/v1/sign-in", {device_secret: secret});
+  await post("/v1/scores", {leaderboard: "CgkIq5Kx2_gTEAIQAA", score}, player.token);
+  return player.name;
+}
+
+// The page served with the games server on its own origin: each browser (its own storage, so
+// its own device secret) signs in and its RANKS screen shows the server's players, ranked.
+checks.onlineLeaderboard = async function (browser) {
+  const games = await startGamesServer();
+  const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
+                                                     gamesServer: games.url});
+  try {
+    const first = await reportScore(games.url, "browser-check-player-one-0123456789abcdef", 300);
+    const second = await reportScore(games.url, "browser-check-player-two-0123456789abcdef", 200);
+    for (const who of ["first browser", "second browser"]) {
+      const page = await freshPage(browser);
+      await page.goto(local.url);
+      await waitForFrames(page, 3);
+      if (!(await page.evaluate(() => window.tarnwick.gamesServer)))
+        throw new Error(`the ${who}'s page did not find the games server`);
+      // The sign-in is on its way at launch; a tap before it is done only signs in.
+      let rows = [];
+      for (let attempt = 0; attempt < 20 && !rows.length; attempt++) {
+        await tapButton(page, "LeaderboardButton");
+        await sleep(500);
+        const shown = (await inspect(page, "get GamesScreen.rows[1]\nget GamesScreen.rows[2]\n" +
+                                                 "get GamesScreen.rows[3]")).split("\n");
+        if (!shown.some((line) => line.startsWith("error"))) rows = shown;
+      }
+      const want = [`GamesScreen.rows[1] = "   1.  ${first}   300"`,
+                    `GamesScreen.rows[2] = "   2.  ${second}   200"`,
+                    `GamesScreen.rows[3] = "You have no score yet"`];
+      if (JSON.stringify(rows) !== JSON.stringify(want))
+        throw new Error(`the ${who} shows ${JSON.stringify(rows)}, not ${JSON.stringify(want)}`);
+      if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+      await page.closeContext();
+    }
+  } finally {
+    await local.close();
+    games.stop();
+  }
 };
 
 const server = await serve(path.resolve(site));
