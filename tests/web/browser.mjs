@@ -45,6 +45,13 @@ export async function launch() {
   return browser;
 }
 
+// The page asks its own origin for the games server's health check; a host without the server
+// (the checks' static server, any static host) answers 404, which the browser logs as an error.
+// That answer is how the page learns to keep the local stand-in, not a fault of the page.
+function isGamesServerProbe(message) {
+  return new URL(message.location()?.url ?? "", "http://x/").pathname === "/v1/health";
+}
+
 // A phone-shaped page (portrait, pixel ratio 2 unless told, touch) that collects the page's
 // errors.
 export async function phonePage(browser, {width = 360, height = 640, pixelRatio = 2} = {}) {
@@ -53,7 +60,10 @@ export async function phonePage(browser, {width = 360, height = 640, pixelRatio 
                           hasTouch: true});
   page.errors = [];
   page.on("pageerror", (e) => page.errors.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") page.errors.push(m.text()); });
+  page.on("console", (m) => {
+    if (m.type() !== "error" || isGamesServerProbe(m)) return;
+    page.errors.push(m.text());
+  });
   return page;
 }
 
