@@ -1,5 +1,7 @@
 #include "scenes/menu_panels.h"
 
+#include <vector>
+
 #include "common/game_names.h"
 #include "menus/music_controller.h"
 #include "run/mechanics.h"
@@ -159,7 +161,28 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
   p->SetActive(false);
   controller->panelopt = p;
   controller->pausedMovement = g.movement;
-  e.backAction = [controller] { controller->Openpanel(); };
+}
+
+// The back key (Escape, a phone's back button) stands for the II button: it pauses the run, and
+// does nothing while the continue offer or the results cover that button. On the pause panel it
+// goes back one step: it closes the settings opened from there, else resumes the run.
+void BindBackKey(Engine& e, const GameObjects& g) {
+  e.backAction = [controller = g.controller,
+                  covers = std::vector{g.continuePanel, g.resultsPanel}] {
+    GameObject* pause = controller->panelopt;
+    if (pause && pause->activeSelf()) {
+      if (controller->settings && controller->settings->activeSelf()) {
+        controller->Settings();
+      } else {
+        controller->Openpanel();
+      }
+      return;
+    }
+    for (GameObject* panel : covers) {
+      if (panel && panel->activeSelf()) return;
+    }
+    controller->Openpanel();
+  };
 }
 
 }  // namespace
@@ -168,6 +191,7 @@ void BuildGameMenuPanels(Engine& e, GameObjects& g) {
   BuildOptionsPanel(e, g);
   // Built after the options panel so that it opens above it.
   BuildSettingsPanel(e, g.layers.panels, g.controller, g.services);
+  BindBackKey(e, g);
 }
 
 void BuildMainMenuPanels(Engine& e, const MenuObjects& menu) {

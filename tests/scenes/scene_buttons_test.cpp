@@ -15,6 +15,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/services.h"
+#include "run/collide.h"
+#include "run/player_movement.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
 
@@ -260,6 +262,46 @@ TEST_F(SceneButtonsTest, TheOptionsPanelResumesAndOpensTheSettings) {
   EXPECT_TRUE(Shown("OptionsPanel"));
   Press("OptionsResume");
   EXPECT_FALSE(Shown("OptionsPanel"));
+}
+
+// The back key stands for the II button: while the continue offer or the results cover that
+// button it does nothing.
+TEST_F(SceneButtonsTest, TheBackKeyDoesNotPauseOverTheContinueOfferOrTheResults) {
+  Load(names::kGameScene);
+  GameObject& obstacle = engine_.CreateObject("Obstacle");
+  obstacle.tag = names::kEnemyTag;
+  engine_.FindObjectOfType<collide>()->OnCollisionEnter(obstacle);
+  Frames(160);  // past the crash pause
+  ASSERT_TRUE(Shown("ContinuePanel"));
+  engine_.backAction();
+  Frames(1);
+  EXPECT_FALSE(Shown("OptionsPanel")) << "paused over the continue offer";
+  Press("NoThanks");
+  ASSERT_TRUE(Shown("ResultsPanel"));
+  engine_.backAction();
+  Frames(1);
+  EXPECT_FALSE(Shown("OptionsPanel")) << "paused over the results";
+}
+
+// On the pause panel the back key goes back one step: the settings opened from it first, then
+// the pause itself.
+TEST_F(SceneButtonsTest, TheBackKeyClosesTheSettingsBeforeItResumes) {
+  Load(names::kGameScene);
+  PlayerMovement* movement = engine_.FindObjectOfType<PlayerMovement>();
+  ASSERT_NE(movement, nullptr);
+  engine_.backAction();
+  Frames(1);
+  Press("OptionsSettings");
+  ASSERT_TRUE(Shown("SettingsPanel"));
+  engine_.backAction();
+  Frames(1);
+  EXPECT_FALSE(Shown("SettingsPanel"));
+  EXPECT_TRUE(Shown("OptionsPanel"));
+  EXPECT_FALSE(movement->enabled) << "the run went on under the pause panel";
+  engine_.backAction();
+  Frames(1);
+  EXPECT_FALSE(Shown("OptionsPanel"));
+  EXPECT_TRUE(movement->enabled);
 }
 
 }  // namespace
