@@ -1,5 +1,7 @@
 #include "platform/sdk/games_screen.h"
 
+#include <cmath>
+
 #include "platform/engine/reflect.h"
 
 namespace tw::sdk {
@@ -23,6 +25,12 @@ void CloseOpenScreens(Engine& engine) {
 }
 
 }  // namespace
+
+std::string ProgressText(double percent) {
+  if (percent >= 100) return "UNLOCKED";
+  if (percent <= 0) return "LOCKED";
+  return std::to_string(static_cast<int>(std::floor(percent))) + "%";
+}
 
 void GamesScreen::Close() { gameObject->engine().Destroy(*gameObject); }
 

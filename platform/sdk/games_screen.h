@@ -19,6 +19,9 @@ class GamesScreen : public ComponentBase<GamesScreen> {
   void Close();
 };
 
+// An achievement's progress as its screen row shows it: "LOCKED", "40%" or "UNLOCKED".
+std::string ProgressText(double percent);
+
 // Opens a screen on top of everything; a screen of the service that is open already goes.
 GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
                              const std::vector<std::string>& rows);

@@ -31,12 +31,6 @@ void Answer(const GamesResultCallback& onDone, bool success) {
   if (onDone) onDone(success);
 }
 
-std::string PercentText(double percent) {
-  if (percent >= 100) return "UNLOCKED";
-  if (percent <= 0) return "LOCKED";
-  return std::to_string(static_cast<int>(std::floor(percent))) + "%";
-}
-
 }  // namespace
 
 LocalGamesService::LocalGamesService(Engine& engine, LocalGamesSettings settings)
@@ -171,7 +165,7 @@ void LocalGamesService::ShowAchievementsUI() {
       Trace(e.what());
     }
     unlocked += percent >= 100 ? 1 : 0;
-    rows.push_back(achievement.title + "   " + PercentText(percent));
+    rows.push_back(achievement.title + "   " + ProgressText(percent));
   }
   rows.insert(rows.begin(), std::to_string(unlocked) + " of " +
                                 std::to_string(settings_.achievements.size()) + " unlocked");

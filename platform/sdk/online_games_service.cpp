@@ -53,12 +53,6 @@ std::string Row(const json& entry) {
          "   " + std::to_string(entry.value("score", 0LL));
 }
 
-std::string PercentText(double percent) {
-  if (percent >= 100) return "UNLOCKED";
-  if (percent <= 0) return "LOCKED";
-  return std::to_string(static_cast<int>(std::floor(percent))) + "%";
-}
-
 }  // namespace
 
 OnlineGamesService::OnlineGamesService(Engine& engine, OnlineGamesSettings settings,
@@ -223,7 +217,7 @@ void OnlineGamesService::OpenAchievementsScreen(const HttpReply& reply) {
   for (const RegisteredItem& achievement : settings_.achievements) {
     double percent = progress.count(achievement.id) ? progress[achievement.id] : 0.0;
     unlocked += percent >= 100 ? 1 : 0;
-    rows.push_back(achievement.title + "   " + PercentText(percent));
+    rows.push_back(achievement.title + "   " + ProgressText(percent));
   }
   rows.insert(rows.begin(), std::to_string(unlocked) + " of " +
                                 std::to_string(settings_.achievements.size()) + " unlocked");
