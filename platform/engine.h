@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/render.h"
+#include "platform/engine/signal.h"
 #include "platform/engine/widgets.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

@@ -1,15 +1,12 @@
 #include "run/collide.h"
 
-#include "achievements/achievements.h"
 #include "common/game_names.h"
 #include "common/pref_keys.h"
-#include "economy/upgrade.h"
 #include "platform/saturating.h"
 #include "run/continue_offer.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
 #include "run/power_ups.h"
-#include "services/iar.h"
 
 namespace tw {
 
@@ -162,13 +159,7 @@ void collide::GameOver() {
   gameovercnt = prefs().GetInt(keys::kAd);
   prefs().SetInt(keys::kAd, SaturatingAdd(gameovercnt, 1));
   if (controller) controller->SetGameOverTexts();
-  if (IsReviewPlayCount(prefs().GetInt(keys::kPlayCount)))
-    if (auto* review = engine().FindObjectOfType<IAR>()) review->ShowTheReviewAuto();
-  // The waiting-rewards badge and the progress bar, a second later.
-  if (auto* tracker = engine().FindObjectOfType<Achievements>())
-    tracker->StartRoutine(tracker->PendingRewardsWait());
-  // Last, the upgrade panel's refresh, which also reloads the power-up durations.
-  if (auto* upgrades = engine().FindObjectOfType<Upgrade>()) upgrades->SetStats();
+  runEnded.Raise();
 }
 
 void collide::ReviveStable() {

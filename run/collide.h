@@ -35,6 +35,10 @@ class collide : public ComponentBase<collide> {
   void ReviveStable();
   void VibrateD();
 
+  // Raised last at game over, once the balance and the counters are stored: the scene connects
+  // the review prompt, the achievements' waiting badge and the upgrade panel, in that order.
+  Signal<> runEnded;
+
   int CanCont = 0;  // crashes of this run turned into a continue offer
   int money = 0;    // diamonds picked up in this run
 

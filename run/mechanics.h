@@ -40,6 +40,10 @@ class mechanics : public ComponentBase<mechanics> {
   // ---- results panel ----
   Text* scoretext = nullptr;
   Text* highscoretext = nullptr;
+  // HighScore's two moments, which the scene connects to the achievements and the leaderboard:
+  // the run's final score, before anything is stored, and a new best, once it is stored.
+  Signal<int> finalScore;
+  Signal<int> newBest;
 
   // ---- the not-enough-diamonds panel ----
   GameObject* nomoney = nullptr;

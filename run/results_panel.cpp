@@ -1,6 +1,4 @@
 // The results panel and the best score: the run controller's part at a crash and at game over.
-#include "achievements/achievements.h"
-#include "achievements/leaderboard_vavaz.h"
 #include "common/pref_keys.h"
 #include "platform/saturating.h"
 #include "run/mechanics.h"
@@ -9,14 +7,11 @@ namespace tw {
 
 void mechanics::HighScore() {
   int s = FinalScore(Scr);
-  // A score of exactly 50 feeds the achievement tracker's "exact 50".
-  if (s == 50)
-    if (auto* tracker = engine().FindObjectOfType<Achievements>()) tracker->Is50 = true;
+  finalScore.Raise(s);
   prefs().SetInt(keys::kTotalScore, SaturatingAdd(s, prefs().GetInt(keys::kTotalScore)));
   if (prefs().GetInt(keys::kHighScore) < s) {
     prefs().SetInt(keys::kHighScore, s);
-    if (auto* bridge = engine().FindObjectOfType<LeaderboardVavaz>())
-      bridge->AddScoreToLeaderboard(s);
+    newBest.Raise(s);
   }
 }
 

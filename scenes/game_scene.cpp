@@ -15,6 +15,7 @@
 #include "scenes/palette.h"
 #include "scenes/panel_looks.h"
 #include "scenes/run_effects.h"
+#include "scenes/run_end.h"
 #include "scenes/scenes.h"
 #include "scenes/services_panels.h"
 #include "scenes/tile_templates.h"
@@ -317,6 +318,7 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   g.palette = MakePalette();
   g.manager = &e.CreateObject("GameManager");
   g.controller = &g.manager->AddComponent<mechanics>();
+  ConnectScoreKeeping(e, *g.controller);
   g.layers = CreateLayers(e);
 
   BuildWorld(e, g);
@@ -336,6 +338,7 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   g.continueAd->onClick = WatchAd(g.services);
   BuildGameMenuPanels(e, g);
   BuildGameAchievements(e, g);
+  ConnectRunEnd(e, *g.contacts);
 }
 
 }  // namespace tw::scenes

@@ -7,6 +7,7 @@
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
 #include "scenes/panel_looks.h"
+#include "scenes/run_end.h"
 #include "scenes/scenes.h"
 #include "scenes/services_panels.h"
 #include "scenes/ui.h"
@@ -74,6 +75,7 @@ void BuildMainMenuScene(Engine& e) {
 
   GameObject& manager = e.CreateObject("GameManager");
   auto& controller = manager.AddComponent<mechanics>();
+  ConnectScoreKeeping(e, controller);
   MenuObjects menu{CreateLayers(e), &controller, {}, &ball, &road, &sky};
   BuildMenuScreen(e, menu);
   BuildMainMenuEconomy(e, menu);

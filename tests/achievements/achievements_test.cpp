@@ -11,6 +11,7 @@
 #include "achievements/leaderboard_vavaz.h"
 #include "common/pref_keys.h"
 #include "run/mechanics.h"
+#include "scenes/run_end.h"
 #include "tests/achievements/games_test_support.h"
 #include "tests/run/run_test_support.h"
 
@@ -29,6 +30,7 @@ class TrackerTest : public testing::EngineTest {
     Build([this](Engine& e) {
       GameObject& manager = e.CreateObject("GameManager");
       controller = &manager.AddComponent<mechanics>();
+      scenes::ConnectScoreKeeping(e, *controller);  // as both scenes wire it
       manager.AddComponent<LeaderboardVavaz>();
       tracker = &manager.AddComponent<Achievements>();
       tracker->GameOver = &e.CreateObject("ResultsPanel");

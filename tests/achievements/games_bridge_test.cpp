@@ -9,6 +9,7 @@
 #include "achievements/login_once.h"
 #include "common/pref_keys.h"
 #include "run/mechanics.h"
+#include "scenes/run_end.h"
 #include "tests/achievements/games_test_support.h"
 #include "tests/platform/store_test_support.h"
 #include "tests/run/run_test_support.h"
@@ -30,6 +31,7 @@ class BridgeTest : public testing::EngineTest {
       engine.RegisterScene(scene, [](Engine& e) {
         GameObject& manager = e.CreateObject("GameManager");
         auto& controller = manager.AddComponent<mechanics>();
+        scenes::ConnectScoreKeeping(e, controller);  // as both scenes wire it
         controller.PollywendAD = &e.CreateObject("PollywendPromo");
         controller.PollywendAD->SetActive(false);
         manager.AddComponent<LeaderboardVavaz>();
