@@ -2,27 +2,31 @@
 
 #include <stdexcept>
 
+#include "app/script_runner.h"
+#include "app/service_installers.h"
+
 namespace tw::script {
 
-namespace {
-CommandTable& Table() {
-  static CommandTable table;
+const CommandTable& Commands() {
+  static const CommandTable table = [] {
+    std::vector<CommandSpec> rows = Runner::OwnCommands();
+    for (CommandSpec& row : app::ServiceCommands()) rows.push_back(std::move(row));
+    return MakeCommandTable(std::move(rows));
+  }();
   return table;
 }
-}  // namespace
 
-const CommandTable& Commands() { return Table(); }
-
-bool AddCommands(std::vector<CommandSpec> rows) {
+CommandTable MakeCommandTable(std::vector<CommandSpec> rows) {
+  CommandTable table;
   for (CommandSpec& row : rows) {
-    // Two rows of one name would leave one of them dead, whichever was added last.
-    if (Table().count(row.name))
+    // Two rows of one name would leave one of them dead, whichever came last.
+    if (table.count(row.name))
       throw std::logic_error("the script command \"" + row.name + "\" is added twice");
     if (!row.run) throw std::logic_error("the script command \"" + row.name + "\" has no handler");
     std::string name = row.name;
-    Table()[name] = std::move(row);
+    table[name] = std::move(row);
   }
-  return true;
+  return table;
 }
 
 std::vector<Command> ParseScript(const std::string& text, std::optional<ParseError>* error) {

@@ -72,10 +72,6 @@ std::vector<CommandSpec> Runner::OwnCommands() {
   };
 }
 
-namespace {
-const bool kRunnerCommandsAdded = AddCommands(Runner::OwnCommands());
-}  // namespace
-
 Error Runner::Execute(const Command& c) {
   auto row = Commands().find(c.name);
   if (row == Commands().end()) return "unknown command \"" + c.name + "\"";

@@ -2,20 +2,21 @@
 
 namespace tw::app {
 
-namespace {
-std::map<std::string, ServiceInstaller>& Installers() {
-  static std::map<std::string, ServiceInstaller> installers;
-  return installers;
-}
-}  // namespace
-
-bool RegisterServiceInstaller(const char* name, ServiceInstaller installer) {
-  Installers()[name] = installer;
-  return true;
-}
-
 void InstallServices(ServiceContext& ctx) {
-  for (auto& [name, installer] : Installers()) installer(ctx);
+  InstallAds(ctx);
+  InstallAnalytics(ctx);
+  InstallGames(ctx);
+  InstallPush(ctx);
+  InstallReview(ctx);
+  InstallScreen(ctx);
+  InstallShare(ctx);
+}
+
+std::vector<script::CommandSpec> ServiceCommands() {
+  std::vector<script::CommandSpec> rows;
+  for (auto commands : {AdsCommands, GamesCommands, PushCommands, ReviewCommands, ShareCommands})
+    for (script::CommandSpec& row : commands()) rows.push_back(std::move(row));
+  return rows;
 }
 
 }  // namespace tw::app

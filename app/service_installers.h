@@ -1,12 +1,8 @@
 #pragma once
-// How the outside services (ads, games service, analytics, push, share sheet, review) are put
-// in place for a session. Each service has one file in app/services/ that holds its script
-// stand-in, registers its installer and adds the script commands that drive the stand-in:
-//
-//   TW_SERVICE_INSTALLER(analytics) {
-//     if (ctx.scriptOut) ctx.services.analytics = &ctx.Own<ScriptAnalytics>(*ctx.scriptOut);
-//     else ctx.services.analytics = &ctx.Own<sdk::FileAnalytics>(ctx.dataDir / "analytics.jsonl");
-//   }
+// How the outside services (ads, games service, analytics, push, share sheet, review, screen)
+// are put in place for a session. Each service has one file in app/services/ that holds its
+// script stand-in, its installer and the script commands that drive the stand-in; the list of
+// them is InstallServices (app/service_installers.cpp) and, for the commands, ServiceCommands.
 //
 // Installers run once per session, after the engine exists and before the first scene loads.
 #include <filesystem>
@@ -64,15 +60,24 @@ script::CommandSpec StandInCommand(const char* name, size_t minArgs, size_t maxA
   return {name, minArgs, maxArgs, usage, run};
 }
 
-using ServiceInstaller = void (*)(ServiceContext& ctx);
-bool RegisterServiceInstaller(const char* name, ServiceInstaller installer);
-// Runs every registered installer, in the order of their names.
+// One per service, in app/services/NAME_installer.cpp.
+void InstallAds(ServiceContext& ctx);
+void InstallAnalytics(ServiceContext& ctx);
+void InstallGames(ServiceContext& ctx);
+void InstallPush(ServiceContext& ctx);
+void InstallReview(ServiceContext& ctx);
+void InstallScreen(ServiceContext& ctx);
+void InstallShare(ServiceContext& ctx);
+// The script commands that drive a stand-in, beside it.
+std::vector<script::CommandSpec> AdsCommands();
+std::vector<script::CommandSpec> GamesCommands();
+std::vector<script::CommandSpec> PushCommands();
+std::vector<script::CommandSpec> ReviewCommands();
+std::vector<script::CommandSpec> ShareCommands();
+
+// Puts every service in place.
 void InstallServices(ServiceContext& ctx);
+// Every stand-in's script commands.
+std::vector<script::CommandSpec> ServiceCommands();
 
 }  // namespace tw::app
-
-#define TW_SERVICE_INSTALLER(Name)                                    \
-  static void tw_install_##Name(::tw::app::ServiceContext& ctx);      \
-  static const bool tw_installer_##Name =                             \
-      ::tw::app::RegisterServiceInstaller(#Name, &tw_install_##Name); \
-  static void tw_install_##Name([[maybe_unused]] ::tw::app::ServiceContext& ctx)

@@ -89,17 +89,19 @@ class ScriptAdNetwork : public AdNetwork {
   int loads_ = 0;
 };
 
-const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptAdNetwork>(
-    "ad", 1, 1, "ad loaded|failed|reward|closed", &Services::ads, &ScriptAdNetwork::Command)});
-
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(ads) {
+std::vector<script::CommandSpec> AdsCommands() {
+  return {StandInCommand<ScriptAdNetwork>("ad", 1, 1, "ad loaded|failed|reward|closed",
+                                          &Services::ads, &ScriptAdNetwork::Command)};
+}
+
+void InstallAds(ServiceContext& ctx) {
   if (ctx.scriptOut)
-    ctx.services.ads =
-        &ctx.Own<tw::app::ScriptAdNetwork>(ctx.lifecycle, ctx.window ? ctx.engine : nullptr);
+    ctx.services.ads = &ctx.Own<ScriptAdNetwork>(ctx.lifecycle, ctx.window ? ctx.engine : nullptr);
   else
     ctx.services.ads =
         &ctx.Own<tw::sdk::LocalAdNetwork>(*ctx.engine, tw::sdk::LocalAdSettings{}, &ctx.lifecycle);
 }
+
+}  // namespace tw::app

@@ -21,12 +21,13 @@ class ScriptAnalytics : public Analytics {
 };
 
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(analytics) {
+void InstallAnalytics(ServiceContext& ctx) {
   auto file = ctx.dataDir / tw::sdk::kAnalyticsFileName;
   if (ctx.scriptOut)
-    ctx.services.analytics = &ctx.Own<tw::app::ScriptAnalytics>(*ctx.scriptOut, file);
+    ctx.services.analytics = &ctx.Own<ScriptAnalytics>(*ctx.scriptOut, file);
   else
     ctx.services.analytics = &ctx.Own<tw::sdk::FileAnalytics>(file);
 }
+
+}  // namespace tw::app

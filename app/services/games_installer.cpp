@@ -131,16 +131,16 @@ bool Told(const char* variable, std::string_view value) {
   return set && value == set;
 }
 
-const bool kCommandsAdded = script::AddCommands(
-    {StandInCommand<ScriptGamesService>("signin", 1, 1, "signin ok|fail", &Services::games,
-                                        &ScriptGamesService::SignInCommand),
-     StandInCommand<ScriptGamesService>("online", 1, 1, "online wait", &Services::games,
-                                        &ScriptGamesService::OnlineCommand)});
-
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(games) {
+std::vector<script::CommandSpec> GamesCommands() {
+  return {StandInCommand<ScriptGamesService>("signin", 1, 1, "signin ok|fail", &Services::games,
+                                             &ScriptGamesService::SignInCommand),
+          StandInCommand<ScriptGamesService>("online", 1, 1, "online wait", &Services::games,
+                                             &ScriptGamesService::OnlineCommand)};
+}
+
+void InstallGames(ServiceContext& ctx) {
   using namespace tw;
   // The command line's choice first; an empty one is an error, not "none".
   std::optional<std::string> server = ctx.gamesServer;
@@ -170,3 +170,5 @@ TW_SERVICE_INSTALLER(games) {
       ctx.scriptOut ? &ctx.Own<app::ScriptGamesService>(*ctx.scriptOut, service, local, online)
                     : &service;
 }
+
+}  // namespace tw::app

@@ -19,10 +19,13 @@ std::optional<std::string> Deliver(sdk::LocalPush& push, const std::vector<std::
   return "push is token or message, not \"" + kind + "\"";
 }
 
-const bool kCommandsAdded = script::AddCommands({StandInCommand<sdk::LocalPush>(
-    "push", 2, 2, "push token TEXT | push message SENDER", &Services::push, &Deliver)});
-
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(push) { ctx.services.push = &ctx.Own<tw::sdk::LocalPush>(); }
+std::vector<script::CommandSpec> PushCommands() {
+  return {StandInCommand<sdk::LocalPush>("push", 2, 2, "push token TEXT | push message SENDER",
+                                         &Services::push, &Deliver)};
+}
+
+void InstallPush(ServiceContext& ctx) { ctx.services.push = &ctx.Own<tw::sdk::LocalPush>(); }
+
+}  // namespace tw::app

@@ -56,15 +56,18 @@ class ScriptReviewApi : public ReviewApi {
   std::deque<std::weak_ptr<ReviewOperation>> waiting_;
 };
 
-const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptReviewApi>(
-    "review", 1, 1, "review ok|fail", &Services::review, &ScriptReviewApi::Command)});
-
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(review) {
+std::vector<script::CommandSpec> ReviewCommands() {
+  return {StandInCommand<ScriptReviewApi>("review", 1, 1, "review ok|fail", &Services::review,
+                                          &ScriptReviewApi::Command)};
+}
+
+void InstallReview(ServiceContext& ctx) {
   if (ctx.scriptOut)
-    ctx.services.review = &ctx.Own<tw::app::ScriptReviewApi>(*ctx.scriptOut);
+    ctx.services.review = &ctx.Own<ScriptReviewApi>(*ctx.scriptOut);
   else
     ctx.services.review = &ctx.Own<tw::sdk::LocalReviewApi>(*ctx.engine);
 }
+
+}  // namespace tw::app

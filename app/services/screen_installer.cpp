@@ -60,8 +60,9 @@ class SessionScreen : public Screen {
 };
 
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(screen) {
-  ctx.services.screen = &ctx.Own<tw::app::SessionScreen>(ctx.window, ctx.dataDir / "cache");
+void InstallScreen(ServiceContext& ctx) {
+  ctx.services.screen = &ctx.Own<SessionScreen>(ctx.window, ctx.dataDir / "cache");
 }
+
+}  // namespace tw::app

@@ -51,15 +51,16 @@ sdk::ClipboardWriter Clipboard(const ServiceContext& ctx) {
   return nullptr;  // no window, no clipboard: every share reports that nothing was shared
 }
 
-const bool kCommandsAdded = script::AddCommands({StandInCommand<ScriptShareSheet>(
-    "share", 2, 2, "share shared|cancelled APP", &Services::share, &ScriptShareSheet::Command)});
-
 }  // namespace
-}  // namespace tw::app
 
-TW_SERVICE_INSTALLER(share) {
+std::vector<script::CommandSpec> ShareCommands() {
+  return {StandInCommand<ScriptShareSheet>("share", 2, 2, "share shared|cancelled APP",
+                                           &Services::share, &ScriptShareSheet::Command)};
+}
+
+void InstallShare(ServiceContext& ctx) {
   if (ctx.scriptOut) {
-    ctx.services.share = &ctx.Own<tw::app::ScriptShareSheet>(*ctx.scriptOut);
+    ctx.services.share = &ctx.Own<ScriptShareSheet>(*ctx.scriptOut);
     return;
   }
 #ifdef __EMSCRIPTEN__
@@ -69,5 +70,7 @@ TW_SERVICE_INSTALLER(share) {
     return;
   }
 #endif
-  ctx.services.share = &ctx.Own<tw::sdk::ClipboardShareSheet>(*ctx.engine, tw::app::Clipboard(ctx));
+  ctx.services.share = &ctx.Own<tw::sdk::ClipboardShareSheet>(*ctx.engine, Clipboard(ctx));
 }
+
+}  // namespace tw::app

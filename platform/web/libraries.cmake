@@ -55,10 +55,6 @@ tw_web_library(PkgConfig::STB INCLUDE ${TW_HOST_HEADERS})
 # passes through on its way to them.
 add_link_options(-fexceptions)
 
-set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE
-    "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
-set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
-
 # What Emscripten's C++ library lacks of C++20: coroutines under their standard names and the
 # floating-point conversions of <charconv>.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)

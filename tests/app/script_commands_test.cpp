@@ -11,12 +11,18 @@ namespace {
 std::optional<std::string> Nothing(Runner&, const Command&) { return std::nullopt; }
 
 TEST(ScriptCommandsTest, ANameIsAddedOnceAndEveryRowHasAHandler) {
-  ASSERT_TRUE(AddCommands({{"tablecheck", 0, 0, "tablecheck", &Nothing}}));
-  EXPECT_EQ(Commands().at("tablecheck").usage, "tablecheck");
-  EXPECT_THROW(AddCommands({{"tablecheck", 1, 1, "tablecheck X", &Nothing}}), std::logic_error);
-  EXPECT_EQ(Commands().at("tablecheck").maxArgs, 0u);  // the first row stays
-  EXPECT_THROW(AddCommands({{"tablecheck2", 0, 0, "tablecheck2", nullptr}}), std::logic_error);
-  EXPECT_FALSE(Commands().count("tablecheck2"));
+  EXPECT_EQ(MakeCommandTable({{"tablecheck", 0, 0, "tablecheck", &Nothing}}).at("tablecheck").usage,
+            "tablecheck");
+  EXPECT_THROW(MakeCommandTable({{"tablecheck", 0, 0, "tablecheck", &Nothing},
+                                 {"tablecheck", 1, 1, "tablecheck X", &Nothing}}),
+               std::logic_error);
+  EXPECT_THROW(MakeCommandTable({{"tablecheck2", 0, 0, "tablecheck2", nullptr}}), std::logic_error);
+}
+
+// The build's one table: the runner's rows and every stand-in's, gathered at one call site.
+TEST(ScriptCommandsTest, TheTableHoldsTheRunnersAndEveryStandInsCommands) {
+  for (const char* name : {"load", "frames", "ad", "signin", "online", "push", "review", "share"})
+    EXPECT_TRUE(Commands().count(name)) << name;
 }
 
 TEST(ScriptCommandsTest, TheParserChecksEachLineAgainstTheTable) {

@@ -33,7 +33,7 @@ if(TW_BUILD_FUZZ)
   # Whole scripts through the real game. Its seeds: the scenario scripts and the cases that once
   # crashed the game (a crash pause while the ball rolls on).
   add_executable(script_game_fuzz ${FUZZ_DIR}/script_game_fuzz.cpp)
-  target_link_libraries(script_game_fuzz PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,tw_app>)
+  target_link_libraries(script_game_fuzz PRIVATE tw_app)
   file(GLOB GAME_REGRESSIONS ${FUZZ_DIR}/script_game_regressions/*.tw)
   set(SEEDS_script_game ${SCRIPT_SEEDS} ${GAME_REGRESSIONS})
   set(DICT_script_game ${FUZZ_DIR}/script.dict)
