@@ -7,3 +7,9 @@ if(CLANG_FORMAT)
             -P ${CMAKE_CURRENT_LIST_DIR}/format_check.cmake)
   set_tests_properties(format_check PROPERTIES LABELS format)
 endif()
+
+# The subsystems include each other one way only (tests/format/include_directions.cmake).
+add_test(NAME include_directions
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -P ${CMAKE_CURRENT_LIST_DIR}/include_directions.cmake)
+set_tests_properties(include_directions PROPERTIES LABELS format)
