@@ -7,14 +7,16 @@
 //   - an empty engine frame (a scene with no objects);
 //   - a commit of one key to the SQLite store for every frame of the game that committed.
 // The game's frame is timed beside it (bench/endless_run.h, the store on disk), in blocks that
-// take turns with the floor's parts, so that a machine whose speed drifts moves both alike.
+// take turns with the floor's parts, so that a machine whose speed drifts moves both alike. Times
+// are the thread's processor time, so that a shared machine taking the processor away from this
+// program for a while adds to neither.
 //
 // Counters, in microseconds a frame: game_mean_us; bullet_us, empty_frame_us and commit_us (a
 // commit's cost times the share of frames that commit); floor_us, their sum; and
 // game_over_floor.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,15 +31,18 @@
 namespace tw {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time this thread has used, in microseconds.
+double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 constexpr int kWarmUpFrames = 500;  // past the start road, the first tiles behind
 constexpr int kFrames = 40000;
 constexpr int kBlockFrames = 2000;
 
-double MicrosSince(Clock::time_point begin) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
-}
+double MicrosSince(double begin) { return ThreadMicros() - begin; }
 
 // ---------------------------------------------------------------- the path, recorded
 
@@ -312,21 +317,21 @@ void BM_GameFrameOverFloor(benchmark::State& state) {
     for (int from = kWarmUpFrames; from < kWarmUpFrames + kFrames; from += kBlockFrames) {
       const int to = from + kBlockFrames;
       const long long committedBefore = run.store().commits();
-      auto begin = Clock::now();
+      auto begin = ThreadMicros();
       for (int f = from; f < to; ++f) run.Frame();
       game += MicrosSince(begin);
       const long long committed = run.store().commits() - committedBefore;
       gameCommits += committed;
 
-      begin = Clock::now();
+      begin = ThreadMicros();
       bullet.Play(static_cast<size_t>(from), static_cast<size_t>(to));
       physics += MicrosSince(begin);
 
-      begin = Clock::now();
+      begin = ThreadMicros();
       for (int f = from; f < to; ++f) empty.engine.Frame(Engine::kFixedStep);
       engineFrames += MicrosSince(begin);
 
-      begin = Clock::now();
+      begin = ThreadMicros();
       for (long long k = 0; k < committed; ++k) commits.Commit();
       committing += MicrosSince(begin);
     }

@@ -74,12 +74,16 @@ row "  a frame committing to the store" "$(fmt "${v[7]}")" - us "(about 10 % of 
 row "  the frames laying no tile" - "$(fmt "${v[6]}")" us "(the p99 were tiles free)"
 our_mean=${v[2]}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
-mapfile -t magnet < <(columns "$results/game_frame_bench.csv" "road:1.*_median" mean_us)
-mapfile -t diamonds < <(columns "$results/game_frame_bench.csv" "road:2.*_median" mean_us)
-row "  the magnet on: mean" "$(fmt "${magnet[0]}")" - us "(the same road, the magnet's volume on)"
-row "    over the plain road" "$(ratio "${magnet[0]}" "$our_mean")" - x "<= 1.2"
-row "  twice the diamonds: mean" "$(fmt "${diamonds[0]}")" - us "(a second diamond by each)"
-row "    over the plain road" "$(ratio "${diamonds[0]}" "$our_mean")" - x "<= 1.15"
+# The roads are compared by processor time a frame, which a busy machine taking the processor
+# away for a while does not add to (the wall-clock means above do count it).
+mapfile -t plain < <(columns "$results/game_frame_bench.csv" "road:0.*_median" cpu_time)
+mapfile -t magnet < <(columns "$results/game_frame_bench.csv" "road:1.*_median" cpu_time)
+mapfile -t diamonds < <(columns "$results/game_frame_bench.csv" "road:2.*_median" cpu_time)
+row "  processor time a frame" "$(fmt "${plain[0]}")" - us ""
+row "  the magnet on: processor time" "$(fmt "${magnet[0]}")" - us "(the magnet's volume on)"
+row "    over the plain road" "$(ratio "${magnet[0]}" "${plain[0]}")" - x "<= 1.2"
+row "  twice the diamonds: processor" "$(fmt "${diamonds[0]}")" - us "(a second diamond by each)"
+row "    over the plain road" "$(ratio "${diamonds[0]}" "${plain[0]}")" - x "<= 1.15"
 
 run_benchmark floor_bench "$build/bench/floor_bench"
 mapfile -t v < <(columns "$results/floor_bench.csv" _median game_mean_us floor_us bullet_us \
