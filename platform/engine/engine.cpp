@@ -259,6 +259,7 @@ void Engine::ResetToOriginal(GameObject& copy, const GameObject& original) {
 
 void Engine::Destroy(GameObject& object) {
   object.pendingDestroy = true;
+  LeaveWalks(object);
   for (GameObject* child : object.children_) Destroy(*child);  // they stop with their parent
   anyPendingDestroy_ = true;
 }
@@ -278,9 +279,7 @@ void Engine::OnComponentAdded(Component& c) {
   GameObject& o = *c.gameObject;
   if (o.isTemplate) return;
   byType_[c.Type()].push_back(&c);
-  const unsigned hooks = c.Hooks();
-  if (hooks & Component::kUpdateHook) InsertInWalkOrder(updateList_, c);
-  if (hooks & Component::kFixedUpdateHook) InsertInWalkOrder(fixedUpdateList_, c);
+  JoinWalks(c);
   // A component on an object the walk may still reach: the walk goes on the slow way.
   if (walking_ && o.id < walkLimitId_) walkChanged_ = true;
   if (building_) {
@@ -295,6 +294,7 @@ void Engine::OnComponentAdded(Component& c) {
 }
 
 void Engine::OnActivated(GameObject& o) {
+  JoinWalks(o);
   if (building_) return;              // the end of the build wakes everything
   if (walking_) walkChanged_ = true;  // its unstarted components may start in this walk
   for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -309,6 +309,7 @@ void Engine::OnActivated(GameObject& o) {
 }
 
 void Engine::OnDeactivated(GameObject& o) {
+  LeaveWalks(o);
   for (auto& c : o.components_)
     if (c->awoken) c->OnDeactivated();
   KillRoutinesOf(o);
@@ -486,16 +487,72 @@ void Engine::RunStartPhase() {
   }
 }
 
-void Engine::InsertInWalkOrder(std::vector<Component*>& list, Component& c) {
-  auto before = [](const Component* a, const Component* b) {
-    return std::pair(a->gameObject->id, a->indexInObject) <
-           std::pair(b->gameObject->id, b->indexInObject);
-  };
-  if (list.empty() || before(list.back(), &c)) {
-    list.push_back(&c);  // the usual case: a new object's component goes last
+// ---------------------------------------------------------------- the walk lists
+
+void Engine::JoinWalks(Component& c) {
+  if (!c.gameObject->activeInHierarchy() || c.gameObject->pendingDestroy) return;
+  const unsigned hooks = c.Hooks();
+  if (hooks & Component::kUpdateHook) InsertInWalkOrder(updateList_, c);
+  if (hooks & Component::kFixedUpdateHook) InsertInWalkOrder(fixedUpdateList_, c);
+}
+
+void Engine::LeaveWalks(Component& c) {
+  const unsigned hooks = c.Hooks();
+  if (hooks & Component::kUpdateHook) TakeOutOfWalk(updateList_, c);
+  if (hooks & Component::kFixedUpdateHook) TakeOutOfWalk(fixedUpdateList_, c);
+}
+
+void Engine::JoinWalks(GameObject& o) {
+  if (o.isTemplate) return;
+  for (auto& c : o.components_) JoinWalks(*c);
+}
+
+void Engine::LeaveWalks(GameObject& o) {
+  if (o.isTemplate) return;
+  for (auto& c : o.components_) LeaveWalks(*c);
+}
+
+namespace {
+bool KeyBefore(const auto& entry, uint64_t key) { return entry.key < key; }
+}  // namespace
+
+// A component already in the list stays where it is (a copy's component can be switched on by
+// an earlier one's early creation, before the engine adds it).
+void Engine::InsertInWalkOrder(std::vector<WalkEntry>& list, Component& c) {
+  assert(c.indexInObject < (1u << 16) && "an object has at most 65536 components");
+  const uint64_t key = WalkKey(c.gameObject->id, c.indexInObject);
+  if (list.empty() || list.back().key < key) {
+    list.push_back({key, &c});  // the usual case: a new object's component goes last
     return;
   }
-  list.insert(std::upper_bound(list.begin(), list.end(), &c, before), &c);
+  auto at = std::lower_bound(list.begin(), list.end(), key, KeyBefore<WalkEntry>);
+  for (; at != list.end() && at->key == key; ++at)
+    if (at->component == &c) return;
+  list.insert(at, {key, &c});
+}
+
+// During a walk the entry is only cleared, so that the walk's place in the list stays right.
+void Engine::TakeOutOfWalk(std::vector<WalkEntry>& list, Component& c) {
+  const uint64_t key = WalkKey(c.gameObject->id, c.indexInObject);
+  auto at = std::lower_bound(list.begin(), list.end(), key, KeyBefore<WalkEntry>);
+  for (; at != list.end() && at->key == key; ++at) {
+    if (at->component != &c) continue;
+    if (walking_) {
+      at->component = nullptr;
+      walkHoles_ = true;
+    } else {
+      list.erase(at);
+    }
+    return;
+  }
+}
+
+void Engine::CloseWalkHoles() {
+  if (!walkHoles_) return;
+  walkHoles_ = false;
+  auto hole = [](const WalkEntry& e) { return e.component == nullptr; };
+  std::erase_if(updateList_, hole);
+  std::erase_if(fixedUpdateList_, hole);
 }
 
 bool Engine::AnyWaitingComponentRuns() const {
@@ -512,8 +569,11 @@ bool Engine::AnyWaitingComponentRuns() const {
 // them all as long as no other component is waiting to start in the walk. When one may be (an
 // object was switched on, or a component added to an object the walk still reaches), the walk
 // goes on over every component from where it is.
+//
+// The list holds only components whose objects run, so the walk reads the list in order and,
+// of each component, what its hook reads anyway.
 template <class Hook>
-void Engine::ForEachRunningComponent(const std::vector<Component*>& list, Hook hook) {
+void Engine::ForEachRunningComponent(const std::vector<WalkEntry>& list, Hook hook) {
   const size_t count = objects_.size();
   if (AnyWaitingComponentRuns()) {
     WalkEveryComponent(0, 0, count, hook);
@@ -522,10 +582,12 @@ void Engine::ForEachRunningComponent(const std::vector<Component*>& list, Hook h
   walking_ = true;
   walkChanged_ = false;
   walkLimitId_ = nextId_;
+  const uint64_t limit = WalkKey(walkLimitId_, 0);
   for (size_t i = 0; i < list.size(); ++i) {
-    Component& c = *list[i];
-    if (c.gameObject->id >= walkLimitId_) break;  // the rest was created by this walk
-    if (!Runs(c)) continue;
+    const WalkEntry entry = list[i];  // the list may grow while the hook runs
+    if (entry.key >= limit) break;    // the rest was created by this walk
+    if (!entry.component || !entry.component->enabled) continue;
+    Component& c = *entry.component;
     EnsureStarted(c);
     hook(c);
     if (walkChanged_) {
@@ -535,10 +597,12 @@ void Engine::ForEachRunningComponent(const std::vector<Component*>& list, Hook h
           [](const std::unique_ptr<GameObject>& o, long long id) { return o->id < id; });
       WalkEveryComponent(static_cast<size_t>(at - objects_.begin()), c.indexInObject + 1, count,
                          hook);
+      CloseWalkHoles();
       return;
     }
   }
   walking_ = false;
+  CloseWalkHoles();
 }
 
 template <class Hook>
@@ -618,8 +682,10 @@ void Engine::DestroyPending() {
     }
   auto gone = [](const Component* c) { return c->gameObject->pendingDestroy; };
   for (auto& [type, list] : byType_) std::erase_if(list, gone);
-  std::erase_if(updateList_, gone);
-  std::erase_if(fixedUpdateList_, gone);
+  // A scene load marks its objects without Destroy, which takes them out of the walks itself.
+  auto walkGone = [](const WalkEntry& e) { return e.component->gameObject->pendingDestroy; };
+  std::erase_if(updateList_, walkGone);
+  std::erase_if(fixedUpdateList_, walkGone);
   std::erase_if(awaitingStart_, [](Component* c) { return c->gameObject->pendingDestroy; });
   std::erase_if(awaitingAwake_, [](Component* c) { return c->gameObject->pendingDestroy; });
   if (!puttingAway.empty()) PutAway(puttingAway);

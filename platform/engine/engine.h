@@ -11,6 +11,7 @@
 //   5. drawing (the front end's hook)
 //   6. routines waiting for the end of the frame
 //   7. deferred destruction, a requested scene load, then the store flush
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,6 +125,15 @@ class Engine {
   void OnDeactivated(GameObject& o);
 
  private:
+  // A walk list's entry: what the walk reads of each component, in walk order (the object's id,
+  // then the component's place in its object), next to each other in memory.
+  struct WalkEntry {
+    uint64_t key;          // WalkKey(object id, index in object)
+    Component* component;  // null: left during a walk, taken out after it
+  };
+  static uint64_t WalkKey(long long objectId, size_t indexInObject) {
+    return (static_cast<uint64_t>(objectId) << 16) | indexInObject;
+  }
   const std::vector<Component*>& ComponentsOfType(std::type_index type) const;
   GameObject& NewObject(const std::string& name, GameObject* parent, bool isTemplate);
   GameObject& CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
@@ -138,11 +148,17 @@ class Engine {
   void RunFixedSteps();
   void RunUpdates();
   template <class Hook>
-  void ForEachRunningComponent(const std::vector<Component*>& list, Hook hook);  // the hot loop
+  void ForEachRunningComponent(const std::vector<WalkEntry>& list, Hook hook);  // the hot loop
   template <class Hook>
   void WalkEveryComponent(size_t object, size_t component, size_t count, Hook hook);
   bool AnyWaitingComponentRuns() const;
-  static void InsertInWalkOrder(std::vector<Component*>& list, Component& c);
+  void JoinWalks(Component& c);
+  void LeaveWalks(Component& c);
+  void JoinWalks(GameObject& o);
+  void LeaveWalks(GameObject& o);
+  static void InsertInWalkOrder(std::vector<WalkEntry>& list, Component& c);
+  void TakeOutOfWalk(std::vector<WalkEntry>& list, Component& c);
+  void CloseWalkHoles();
   void ResumeRoutines(bool endOfFrame);
   void DestroyPending();
   void DestroyNow(GameObject& o);
@@ -168,10 +184,12 @@ class Engine {
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
   std::vector<Component*> awaitingStart_;
   std::vector<Component*> startBatch_, startWaiting_;  // RunStartPhase's lists, kept for reuse
-  // The components with a per-frame or a fixed-step hook, in walk order (object creation order,
-  // then each object's components in order).
-  std::vector<Component*> updateList_;
-  std::vector<Component*> fixedUpdateList_;
+  // The components with a per-frame or a fixed-step hook whose objects run (active in the
+  // hierarchy, not being destroyed), in walk order (object creation order, then each object's
+  // components in order). Whether the component itself is enabled is read from it.
+  std::vector<WalkEntry> updateList_;
+  std::vector<WalkEntry> fixedUpdateList_;
+  bool walkHoles_ = false;     // entries left during a walk wait for its end to be taken out
   bool walking_ = false;       // a hook walk is under way
   bool walkChanged_ = false;   // ...and something it may have to start appeared
   long long walkLimitId_ = 0;  // objects from this id on were created during the walk
