@@ -365,6 +365,71 @@ TEST(EngineWalkTest, ChangesMadeDuringAWalkTakeEffectInWalkOrder) {
   }
 }
 
+// An object switched off, moved under a hidden parent or destroyed leaves the hook walk at once
+// (the walk under way included), and one switched on again rejoins it at its place, once.
+TEST(EngineWalkTest, ObjectsThatStopRunningLeaveTheWalkAndRejoinAtTheirPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine& engine, GameObject& later, GameObject& hidden)> change;
+    Log expected;  // the per-frame hooks of the frame of the change and the next one
+  };
+  const Case cases[] = {
+      {"later object switched off",
+       [](Engine&, GameObject& later, GameObject&) { later.SetActive(false); },
+       {"update actor", "update last", "update actor", "update last"}},
+      {"later object's parent switched off",
+       [](Engine&, GameObject& later, GameObject&) { later.parent()->SetActive(false); },
+       {"update actor", "update last", "update actor", "update last"}},
+      {"later object moved under a hidden parent",
+       [](Engine&, GameObject& later, GameObject& hidden) { later.SetParent(&hidden); },
+       {"update actor", "update last", "update actor", "update last"}},
+      {"later object destroyed",
+       [](Engine& engine, GameObject& later, GameObject&) { engine.Destroy(later); },
+       {"update actor", "update last", "destroy later", "update actor", "update last"}},
+      {"later object switched off and on again",
+       [](Engine&, GameObject& later, GameObject&) {
+         later.SetActive(false);
+         later.SetActive(true);
+       },
+       {"update actor", "update later", "update last", "update actor", "update later",
+        "update last"}},
+      {"earlier object switched off and on again",
+       [](Engine& engine, GameObject&, GameObject&) {
+         GameObject& actor = *engine.FindAny("actor");
+         actor.SetActive(false);
+         actor.SetActive(true);
+       },
+       {"update actor", "update later", "update last", "update actor", "update later",
+        "update last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    MemoryPrefStore prefs;
+    Services services{};
+    Engine engine(prefs, services);
+    Recorder& actor = engine.CreateObject("actor").AddComponent<Recorder>(&log);
+    GameObject& holder = engine.CreateObject("holder");
+    GameObject& later = engine.CreateObject("later", &holder);
+    later.AddComponent<Recorder>(&log);
+    GameObject& hidden = engine.CreateObject("hidden");
+    hidden.SetActive(false);
+    engine.CreateObject("last").AddComponent<Recorder>(&log);
+    engine.Frame(0.01f);
+    log.clear();
+    bool done = false;
+    actor.onUpdate = [&] {
+      if (!std::exchange(done, true)) c.change(engine, later, hidden);
+    };
+
+    engine.Frame(0.01f);
+    engine.Frame(0.01f);
+
+    std::erase_if(log, [](const std::string& line) { return line.starts_with("fixed"); });
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
 // The active state is cached per object; every way of switching or moving an object keeps it
 // equal to the state worked out from the object and its ancestors.
 TEST_F(EngineTest, ActiveInHierarchyFollowsEverySwitchAndMove) {
