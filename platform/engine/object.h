@@ -50,9 +50,15 @@ class Component {
   // The size of the whole component object, for checks that look through its bytes.
   virtual size_t SizeOf() const = 0;
 
-  // Which of the per-frame and per-fixed-step hooks the class overrides: the engine walks only
-  // the components that have one. Classes that do not say are walked for both.
-  enum Hook : unsigned { kUpdateHook = 1, kFixedUpdateHook = 2, kEveryHook = 3 };
+  // Which of the per-frame, per-fixed-step and trigger-entry hooks the class overrides: the
+  // engine walks only the components that have one, and the physics world skips the pairs of a
+  // moving trigger volume that nobody on either side hears of. Classes that do not say have all.
+  enum Hook : unsigned {
+    kUpdateHook = 1,
+    kFixedUpdateHook = 2,
+    kTriggerEnterHook = 4,
+    kEveryHook = 7
+  };
   virtual unsigned Hooks() const { return kEveryHook; }
 
   // Starts a routine owned by this component; it runs until its first suspension at once.
@@ -76,6 +82,8 @@ constexpr unsigned HooksOf() {
     hooks |= Component::kUpdateHook;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
     hooks |= Component::kFixedUpdateHook;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(GameObject&)>)
+    hooks |= Component::kTriggerEnterHook;
   return hooks;
 }
 }  // namespace detail

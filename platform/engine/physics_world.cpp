@@ -104,7 +104,34 @@ struct Body {
   bool SeeksPairs() const {
     return kind == BodyKind::kDynamic || (kind == BodyKind::kKinematic && trigger);
   }
+  bool MovingTrigger() const { return kind == BodyKind::kKinematic && trigger; }
 };
+
+// What the pair filter needs of a body, kept in its broadphase proxy's filter group, where the
+// broadphase has it at hand: set whenever the body is put into the world.
+enum PairGroup : int {
+  kSeeksPairs = 1,     // Body::SeeksPairs
+  kMovingTrigger = 2,  // Body::MovingTrigger
+  kHearsTriggers = 4,  // a component of its object has a trigger-entry hook
+};
+
+// Whether any component of the object is told of trigger entries. A component added once the
+// body is made is not noticed (objects get their components before their bodies).
+bool HearsTriggers(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->Hooks() & Component::kTriggerEnterHook) return true;
+  return false;
+}
+
+int PairGroupOf(const Body& b) {
+  return (b.SeeksPairs() ? kSeeksPairs : 0) | (b.MovingTrigger() ? kMovingTrigger : 0) |
+         (HearsTriggers(b.object()) ? kHearsTriggers : 0);
+}
+
+// Into the world with the pair filter's group (see PairFilter).
+void AddToWorld(btDiscreteDynamicsWorld& world, Body& b) {
+  world.addRigidBody(b.bullet.get(), PairGroupOf(b), -1);
+}
 
 Body& BodyOf(const btCollisionObject* o) { return *static_cast<Body*>(o->getUserPointer()); }
 
@@ -142,28 +169,37 @@ btVector3 AngularFactor(const Constraints& c) {
 
 // Static and kinematic scenery never pays for pairs among itself: a pair is kept only when one
 // side seeks pairs. This replaces Bullet's default group test, which would also drop the magnet's
-// kinematic volume against the static diamonds.
+// kinematic volume against the static diamonds. A moving trigger's pair with an object that,
+// like the trigger's own, has no component told of trigger entries is dropped too: nothing could
+// ever come of it (the road and the obstacles under the magnet's volume). A moving trigger is put
+// into the world anew when it turns solid, so the filter is asked again then.
 class PairFilter : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    const Body& first = BodyOf(static_cast<btCollisionObject*>(a->m_clientObject));
-    const Body& second = BodyOf(static_cast<btCollisionObject*>(b->m_clientObject));
-    return first.SeeksPairs() || second.SeeksPairs();
+    const int either = a->m_collisionFilterGroup | b->m_collisionFilterGroup;
+    if (!(either & kSeeksPairs)) return false;
+    return !(either & kMovingTrigger) || (either & kHearsTriggers);
   }
 };
 
-// A touching pair, lower object id first, so that notifications go out in a fixed order.
+// A touching pair, lower object id first, so that notifications go out in a fixed order. The ids
+// are read once, when the pair is made: sorting then compares what is in the pair itself.
 struct BodyPair {
+  long long firstId, secondId;
   Body* first;
   Body* second;
-  auto Key() const { return std::make_tuple(first->id(), second->id(), first, second); }
+  auto Key() const { return std::make_tuple(firstId, secondId, first, second); }
   bool operator<(const BodyPair& o) const { return Key() < o.Key(); }
   bool operator==(const BodyPair& o) const { return first == o.first && second == o.second; }
 };
 
 BodyPair MakePair(Body* a, Body* b) {
-  if (std::make_tuple(b->id(), b) < std::make_tuple(a->id(), a)) std::swap(a, b);
-  return {a, b};
+  long long idA = a->id(), idB = b->id();
+  if (std::make_tuple(idB, b) < std::make_tuple(idA, a)) {
+    std::swap(a, b);
+    std::swap(idA, idB);
+  }
+  return {idA, idB, a, b};
 }
 
 bool Touches(const btPersistentManifold& m) {
@@ -424,7 +460,7 @@ void PhysicsWorld::Impl::CreateBulletBody(Body& b) {
 
   b.gravityY = 0;
   b.constraints = Constraints::None();
-  world.addRigidBody(&body);
+  AddToWorld(world, b);
 }
 
 // A kind or size change makes a new body; the pairs it touched stay known, so nothing re-enters.
@@ -473,7 +509,7 @@ void PhysicsWorld::Impl::ApplySwitches(Body& b) {
     // makes the broadphase ask anew.
     if (b.kind == BodyKind::kKinematic) {
       world.removeRigidBody(&body);
-      world.addRigidBody(&body);
+      AddToWorld(world, b);
     }
   }
   if (b.kind != BodyKind::kDynamic) return;

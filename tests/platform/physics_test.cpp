@@ -259,6 +259,66 @@ TEST_F(PhysicsTest, KinematicVolumeSwitchedToTriggerStartsMeetingStaticTriggers)
   EXPECT_EQ(diamondLog.triggers, Names{"Magnet"});
 }
 
+// A moving trigger volume (the magnet's) pairs only with what one side is told the entry of:
+// nothing could come of the others, which under the magnet are the road and its obstacles.
+TEST_F(PhysicsTest, MovingTriggerPairsOnlyWhereASideHearsOfEntries) {
+  struct Case {
+    const char* name;
+    bool volumeHears, boxHears;
+  };
+  const Case cases[] = {
+      {"neither hears", false, false},
+      {"the box hears", false, true},
+      {"the volume hears", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& box = Box("Box", {0, 0, 0}, {1, 1, 1});
+    ContactLog* boxLog = c.boxHears ? &Log(box) : nullptr;
+    GameObject& volume = engine.CreateObject("Volume");
+    volume.AddComponent<RigidBody>().isKinematic = true;
+    auto& sphere = volume.AddComponent<SphereCollider>();
+    sphere.radius = 3;
+    sphere.isTrigger = true;
+    ContactLog* volumeLog = c.volumeHears ? &Log(volume) : nullptr;
+
+    RollForward(volume, 0.1f, 3);
+
+    const bool paired = c.volumeHears || c.boxHears;
+    EXPECT_EQ(BroadphasePairCount(*box.GetComponent<Collider>()), paired ? 1u : 0u);
+    if (boxLog) EXPECT_EQ(boxLog->triggers, Names{"Volume"});
+    if (volumeLog) EXPECT_EQ(volumeLog->triggers, Names{"Box"});
+    engine.Destroy(box);
+    engine.Destroy(volume);
+    Steps(1);
+  }
+}
+
+// Turning solid puts the volume into the world anew, so its pairs are looked for again: a solid
+// kinematic volume is scenery and pairs with nothing static, heard of or not; back to a trigger,
+// it pairs with what hears again.
+TEST_F(PhysicsTest, MovingTriggerTurnedSolidAndBackPairsAsItIsNow) {
+  Box("Quiet", {0, 0, 0}, {1, 1, 1});
+  GameObject& heard = Box("Heard", {1, 0, 0}, {1, 1, 1});
+  ContactLog& heardLog = Log(heard);
+  GameObject& volume = engine.CreateObject("Volume");
+  volume.AddComponent<RigidBody>().isKinematic = true;
+  auto& sphere = volume.AddComponent<SphereCollider>();
+  sphere.radius = 3;
+  sphere.isTrigger = true;
+  Steps(2);
+  ASSERT_EQ(BroadphasePairCount(sphere), 1u);
+
+  sphere.isTrigger = false;
+  Steps(2);
+  EXPECT_EQ(BroadphasePairCount(sphere), 0u);
+
+  sphere.isTrigger = true;
+  Steps(2);
+  EXPECT_EQ(BroadphasePairCount(sphere), 1u);
+  EXPECT_EQ(heardLog.triggers, (Names{"Volume", "Volume"}));
+}
+
 TEST_F(PhysicsTest, NotificationsGoOutByObjectIdAndSkipObjectsDeactivatedMeanwhile) {
   GameObject& ball = Ball({0, 0.5f, 0}, /*gravity=*/false);
   ContactLog& ballLog = Log(ball);
