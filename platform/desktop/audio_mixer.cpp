@@ -212,10 +212,16 @@ AudioMixer::AudioMixer() {
   }
   hasDevice_ = true;
   Mix_AllocateChannels(kChannels);
-  for (const char* name : kKnownClips) Chunk(name);
+  // Each clip is worked out on a thread of its own while the window and its renderer get ready;
+  // the first sound waits for any still at work, so that from then on every clip plays at once.
+  for (const char* name : kKnownClips)
+    synthesizing_.emplace(name, std::async(std::launch::async, [clip = std::string(name)] {
+                            return SynthesizeClip(clip, kAudioSampleRate);
+                          }));
 }
 
 AudioMixer::~AudioMixer() {
+  synthesizing_.clear();  // waits for the threads still at work
   if (!hasDevice_) return;
   Mix_HaltChannel(-1);
   for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -226,7 +232,20 @@ AudioMixer::~AudioMixer() {
 Mix_Chunk* AudioMixer::Chunk(const std::string& name) {
   auto it = chunks_.find(name);
   if (it != chunks_.end()) return it->second;
-  Mix_Chunk* chunk = MakeChunk(SynthesizeClip(name, kAudioSampleRate));
+  if (!synthesizing_.empty()) {
+    TakeSynthesizedClips();
+    return Chunk(name);
+  }
+  return AddChunk(name, SynthesizeClip(name, kAudioSampleRate));
+}
+
+void AudioMixer::TakeSynthesizedClips() {
+  for (auto& [name, samples] : synthesizing_) AddChunk(name, samples.get());
+  synthesizing_.clear();
+}
+
+Mix_Chunk* AudioMixer::AddChunk(const std::string& name, const std::vector<int16_t>& samples) {
+  Mix_Chunk* chunk = MakeChunk(samples);
   if (!chunk) log::Error("cannot make the sound \"" + name + "\": " + SDL_GetError());
   chunks_[name] = chunk;
   return chunk;

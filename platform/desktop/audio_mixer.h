@@ -1,8 +1,10 @@
 #pragma once
-// Sound on SDL2_mixer. No audio files: every clip is synthesised from its name when the mixer
-// starts (an unknown name gets a neutral blip). Without an audio device the mixer stays silent
-// and keeps its state, so the game runs the same.
+// Sound on SDL2_mixer. No audio files: every clip is synthesised from its name, on threads the
+// mixer starts with, and made ready for the device at the first sound (an unknown name gets a
+// neutral blip, made when it is first played). Without an audio device the mixer stays silent and
+// keeps its state, so the game runs the same.
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,12 +46,15 @@ class AudioMixer : public AudioOut {
 
  private:
   Mix_Chunk* Chunk(const std::string& name);
+  void TakeSynthesizedClips();
+  Mix_Chunk* AddChunk(const std::string& name, const std::vector<int16_t>& samples);
   int Play(const std::string& name, float volume, bool loop);
 
   bool hasDevice_ = false;
   bool paused_ = false;
   int oneShotsPlayed_ = 0;
   std::map<std::string, Mix_Chunk*> chunks_;
+  std::map<std::string, std::future<std::vector<int16_t>>> synthesizing_;  // not yet played
   std::map<const void*, int> loops_;  // source id -> channel (-1 when silent)
 };
 

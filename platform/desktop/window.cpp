@@ -58,6 +58,8 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
     return false;
   }
   videoReady_ = true;
+  // The sound first: its clips are worked out on threads while the window and renderer get ready.
+  audio_ = std::make_unique<AudioMixer>();
   // SDL falls back to drivers that show nothing; without a real display there is no window.
   std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -98,7 +100,6 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
   scene_ = SceneRenderer::Create(error);
   if (!scene_) return false;
   painter_ = std::make_unique<UiPainter>(font_);
-  audio_ = std::make_unique<AudioMixer>();
   UpdateDrawableSize();
   lastPoll_ = std::chrono::steady_clock::now();
   return true;
