@@ -214,10 +214,14 @@ AudioMixer::AudioMixer() {
   Mix_AllocateChannels(kChannels);
   // Each clip is worked out on a thread of its own while the window and its renderer get ready;
   // the first sound waits for any still at work, so that from then on every clip plays at once.
+  // The browser build has no threads (std::async would throw there): each clip is worked out
+  // when it is first played, as Chunk() does for a clip that is not on the list.
+#ifndef __EMSCRIPTEN__
   for (const char* name : kKnownClips)
     synthesizing_.emplace(name, std::async(std::launch::async, [clip = std::string(name)] {
                             return SynthesizeClip(clip, kAudioSampleRate);
                           }));
+#endif
 }
 
 AudioMixer::~AudioMixer() {
