@@ -147,6 +147,8 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     Engine& engine = p->engine.emplace(*p->store, p->services);
     if (options.seed) engine.Seed(*options.seed);
     p->standIns->engine = &engine;
+    PrefStore& store = *p->store;
+    p->standIns->lifecycle.OnEnteringBackground([&store] { store.AtQuietMoment(); });
     InstallServices(*p->standIns);
     scenes::RegisterScenes(engine, p->tiles);
     if (window) window->Attach(engine, p->standIns->lifecycle);

@@ -174,6 +174,15 @@ soak() {  # NAME LABEL GROWTH_PATTERN
   read -r median p99 < <(sed -n 's/^frames: [0-9]*, median \([0-9.]*\) us, p99 \([0-9.]*\) us.*/\1 \2/p' \
     "$results/$name.txt")
   row "$label: frame" "${median:--}" "${p99:--}" us "$verdict"
+  local p999 slowest
+  read -r p999 slowest < <(sed -n 's/^frames: .* p99\.9 \([0-9.]*\) us, slowest \([0-9.]*\) us.*/\1 \2/p' \
+    "$results/$name.txt")
+  if [ -n "$p999" ]; then
+    row "  p99.9 and the slowest frame" "$p999" "$slowest" us "slowest <= 2000"
+  fi
+  local log
+  log=$(sed -n 's/^store: .* largest log \([0-9]*\) KiB.*/\1/p' "$results/$name.txt")
+  [ -z "$log" ] || row "  the store's log at its largest" "$log" - KiB "< 1024"
   local growth
   growth=$(sed -n "s/^$pattern: \\(-\\?[0-9]*\\) KiB.*/\\1/p" "$results/$name.txt")
   row "  resident growth over the hour" "${growth:--}" - KiB "<= $4"
@@ -181,7 +190,7 @@ soak() {  # NAME LABEL GROWTH_PATTERN
   tiles=$(sed -n 's/^frames with a wrong pool size: //p' "$results/$name.txt")
   row "  frames with a wrong pool size" "${tiles:--}" - "" "0"
 }
-soak soak_bench "Soak, ball a trigger" "resident growth from minute 1 to minute 60" 1024
+soak soak_bench "Soak, ball a trigger, SQLite" "resident growth from minute 1 to minute 60" 1024
 soak bot_soak_bench "Soak, bot playing" "resident at minute 60 over the first run's peak" 2048
 
 echo

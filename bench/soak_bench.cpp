@@ -1,9 +1,11 @@
 // An hour of the "Game" scene: 360,000 frames of 0.01 s with nothing drawn, the ball kept a
-// trigger with gravity off so that it never crashes, weaving across the road.
+// trigger with gravity off so that it never crashes, weaving across the road, on the game's
+// SQLite store in a temporary folder (every diamond is a commit).
 //
 // At every frame the pool must hold amnTile + 1 tiles and the ball must still be in play. At
-// every game minute it prints the resident memory; the growth from minute 1 to minute 60 must
-// stay within 1 MiB. Exits with 1 when either check fails.
+// every game minute it prints the resident memory and the store's log size; the growth from
+// minute 1 to minute 60 must stay within 1 MiB, the slowest frame within 2 ms and the store's log
+// (prefs.db-wal) under 1 MiB all along. Exits with 1 when a check fails.
 //
 // This program has its own main: it is one long run, not a timed loop.
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -33,10 +36,26 @@ using bench::ResidentBytes;
 constexpr int kFramesPerMinute = 6000;
 constexpr int kMinutes = 60;
 constexpr long kAllowedGrowth = 1 << 20;  // bytes
+constexpr double kSlowestAllowedMicros = 2000;
+constexpr long long kLargestAllowedLog = 1 << 20;  // bytes
+
+long long FileSize(const std::filesystem::path& file) {
+  std::error_code missing;
+  auto size = std::filesystem::file_size(file, missing);
+  return missing ? 0 : static_cast<long long>(size);
+}
 
 int Soak() {
-  bench::GameRig rig;
+  bench::GameRig rig(bench::RigStore::kSqliteFile);
   Engine& engine = rig.engine;
+  const std::filesystem::path log = rig.folder->path / "prefs.db-wal";
+  long long largestLog = 0;
+  // The slowest frame that committed to the store, and the slowest that did not: what the store
+  // costs, told apart from what the machine does to any frame (another process taking the core).
+  double slowestCommitting = 0, slowestOther = 0;
+  constexpr std::chrono::microseconds kFrameLength(10000);
+  std::chrono::microseconds idleBudget(0);
+  auto* store = static_cast<SqlitePrefStore*>(rig.prefs.get());
   GameObject* ball = engine.Find(names::kBallObject);
   auto* body = ball->GetComponent<RigidBody>();
   auto* movement = ball->GetComponent<PlayerMovement>();
@@ -51,7 +70,7 @@ int Soak() {
   long long wrongPool = 0;
   bool crashed = false;
 
-  std::printf("minute  resident_kib  objects  bodies  routines  ball_z\n");
+  std::printf("minute  resident_kib  objects  bodies  routines  ball_z  log_kib\n");
   for (int minute = 1; minute <= kMinutes && !crashed; ++minute) {
     for (int f = 0; f < kFramesPerMinute; ++f) {
       // The end of a boost and its grace period turn the ball solid again; undo that.
@@ -59,10 +78,23 @@ int Soak() {
       body->useGravity = false;
       steering->SetValueFromInput(3.5f * std::sin(static_cast<float>(engine.time()) * 1.7f));
 
+      const long long commitsBefore = store->commits();
       auto begin = std::chrono::steady_clock::now();
       engine.Frame(Engine::kFixedStep);
       auto end = std::chrono::steady_clock::now();
-      micros[timed++] = std::chrono::duration<double, std::micro>(end - begin).count();
+      micros[timed] = std::chrono::duration<double, std::micro>(end - begin).count();
+      double& slowest = store->commits() > commitsBefore ? slowestCommitting : slowestOther;
+      slowest = std::max(slowest, micros[timed++]);
+      if (f % 100 == 0) largestLog = std::max(largestLog, FileSize(log));
+      // A frame of the game lasts 0.01 s of real time, of which its work takes a thousandth; the
+      // store's checkpoints run on their own thread in the rest. Run back to back, the frames
+      // would leave that thread no time at all, so it gets the real time the frames so far
+      // would have left it, when it needs it.
+      idleBudget = std::min(idleBudget + kFrameLength, std::chrono::microseconds(1000000));
+      auto waitStart = std::chrono::steady_clock::now();
+      store->WaitForCheckpoints(std::chrono::duration_cast<std::chrono::milliseconds>(idleBudget));
+      idleBudget -= std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - waitStart);
 
       if (pool->activeTiles.size() != expectedTiles) {
         if (wrongPool++ < 10)
@@ -78,22 +110,30 @@ int Soak() {
     long resident = ResidentBytes();
     if (minute == 1) firstMinute = resident;
     lastMinute = resident;
-    std::printf("%6d  %12ld  %7zu  %6zu  %8zu  %.0f\n", minute, resident / 1024,
+    std::printf("%6d  %12ld  %7zu  %6zu  %8zu  %6.0f  %7lld\n", minute, resident / 1024,
                 engine.objectCount(), engine.physics().bodyCount(), engine.runningRoutines(),
-                ball->position().z);
+                ball->position().z, FileSize(log) / 1024);
     std::fflush(stdout);
   }
 
   long growth = lastMinute - firstMinute;
   micros.resize(timed);
-  std::printf("frames: %lld, median %.1f us, p99 %.1f us, slowest %.1f us\n", engine.frameCount(),
-              Percentile(micros, 0.5), Percentile(micros, 0.99),
-              *std::max_element(micros.begin(), micros.end()));
+  const double slowest = *std::max_element(micros.begin(), micros.end());
+  std::printf(
+      "frames: %lld, median %.1f us, p99 %.1f us, p99.9 %.1f us, slowest %.1f us "
+      "(allowed %.0f us)\n",
+      engine.frameCount(), Percentile(micros, 0.5), Percentile(micros, 0.99),
+      Percentile(micros, 0.999), slowest, kSlowestAllowedMicros);
+  std::printf("slowest frame with a commit %.1f us, without one %.1f us\n", slowestCommitting,
+              slowestOther);
+  std::printf("store: %lld commits, %lld checkpoints, largest log %lld KiB (allowed %lld KiB)\n",
+              store->commits(), store->checkpoints(), largestLog / 1024, kLargestAllowedLog / 1024);
   std::printf("resident growth from minute 1 to minute %d: %ld KiB (allowed %ld KiB)\n", kMinutes,
               growth / 1024, kAllowedGrowth / 1024);
   std::printf("frames with a wrong pool size: %lld\n", wrongPool);
 
-  bool ok = !crashed && wrongPool == 0 && growth <= kAllowedGrowth;
+  bool ok = !crashed && wrongPool == 0 && growth <= kAllowedGrowth &&
+            slowest <= kSlowestAllowedMicros && largestLog < kLargestAllowedLog;
   std::printf("%s\n", ok ? "PASS" : "FAIL");
   return ok ? 0 : 1;
 }

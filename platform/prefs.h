@@ -26,6 +26,9 @@ class PrefStore {
   virtual bool HasKey(const std::string& key) const = 0;
   // Called by the engine at the end of every frame and at exit.
   virtual void Flush() {}
+  // Called at moments the player does not feel a pause (a panel that stops play, the app going
+  // to the background): the store may put its file in order now. Returns at once.
+  virtual void AtQuietMoment() {}
 
   // By declared key. An int key takes an int only: a float is not cut to one without a word.
   int GetInt(IntKey key) const { return GetInt(std::string(key.name)); }

@@ -1,6 +1,7 @@
 // The "Game" scene: the ball, the camera, the endless road and the panels of one run.
 #include "common/balance_text.h"
 #include "common/game_names.h"
+#include "platform/engine/quiet_moment.h"
 #include "run/collide.h"
 #include "run/continue_offer.h"
 #include "run/mechanics.h"
@@ -258,6 +259,7 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
   AddButton(
       e, p, "NoThanks", "NO THANKS", rows[4].Inset(100, 0), [revive] { revive->Decline(); },
       kQuietButton);
+  p->AddComponent<QuietWhenShown>();
   p->SetActive(false);
   g.revive->continueads = p;
   g.continuePanel = p;
@@ -271,6 +273,7 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
 void BuildResultsPanel(Engine& e, GameObjects& g) {
   Image& panel = AddWindow(e, g.layers.panels, "ResultsPanel", {50, 230, 980, 1330});
   GameObject* p = panel.gameObject;
+  p->AddComponent<QuietWhenShown>();  // the run is over
   std::vector<Box> rows =
       Box(panel.rect).Inset(40, 36).Rows({100, 100, 64, 76, kRest, 190, 140, 136, 136, 136}, 20);
   Text& title = AddText(e, p, "GameOverTitle", "GAME OVER", rows[0], 90);

@@ -4,6 +4,7 @@
 
 #include "common/game_names.h"
 #include "menus/music_controller.h"
+#include "platform/engine/quiet_moment.h"
 #include "run/mechanics.h"
 #include "scenes/layout.h"
 #include "scenes/services_panels.h"
@@ -158,6 +159,7 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
   AddButton(
       e, p, "OptionsHome", "HOME", rows[5].Inset(100, 0), [controller] { controller->Home(); },
       kQuietButton);
+  p->AddComponent<QuietWhenShown>();
   p->SetActive(false);
   controller->panelopt = p;
   controller->pausedMovement = g.movement;

@@ -31,7 +31,9 @@ class MemoryPrefStore : public PrefStore {
   void SetFloat(const std::string& key, float value) override { values_[key] = value; }
   bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
   void Flush() override { ++flushes; }
+  void AtQuietMoment() override { ++quietMoments; }
   int flushes = 0;
+  int quietMoments = 0;
 
  private:
   std::map<std::string, std::variant<int, float>> values_;

@@ -15,6 +15,7 @@
 
 #include "platform/engine/local_time.h"
 #include "platform/engine/recycling_heap.h"
+#include "platform/engine/store_checkpointer.h"
 #include "platform/log.h"
 
 // Durability. The file is in WAL mode with synchronous=NORMAL. A commit appends the transaction to
@@ -23,7 +24,8 @@
 // the next open replays the WAL. Only a power cut or kernel crash can drop the last few commits,
 // and even then SQLite's checksummed WAL frames roll the file back to an earlier, whole frame, so
 // it is never unreadable. synchronous=FULL would add an fsync per frame for that rare case, which
-// costs milliseconds a frame on ordinary disks.
+// costs milliseconds a frame on ordinary disks. The syncs that copying the log back into the
+// file takes happen on a thread of their own (store_checkpointer.h), never in a frame's commit.
 
 namespace tw {
 
@@ -550,9 +552,41 @@ void SqlitePrefStore::MoveAside(const std::vector<fs::path>& companionsBefore,
              target.string() + " and starting with fresh preferences");
 }
 
+namespace {
+// The game's connection and the checkpointer's share the file. "unix-excl" locks the file for
+// this process alone, as a whole, and keeps the log's index in the process's memory, where both
+// connections find it: no -shm file, and another program is told the file is busy. Where the
+// checkpoints are done on the game's connection, that one connection keeps the file locked.
+#if TW_STORE_CHECKPOINTS_INLINE
+constexpr const char* kWritingVfs = nullptr;
+#else
+constexpr const char* kWritingVfs = "unix-excl";
+#endif
+
+// The log is started again from its beginning after each checkpoint; a log that grew past this
+// (the checkpoints failing for a while) is cut back to it then.
+constexpr int kLogSizeLimit = 1 << 20;
+}  // namespace
+
+int SqlitePrefStore::WaitBriefly(void*, int attempts) {
+  // 20 us at first, then 1 ms, up to about 100 ms in all, as the busy timeout at start did.
+  if (attempts < 100) {
+    usleep(20);
+    return 1;
+  }
+  if (attempts > 200) return 0;
+  usleep(1000);
+  return 1;
+}
+
+int SqlitePrefStore::OnCommitted(void* self, sqlite3*, const char*, int logPages) {
+  static_cast<SqlitePrefStore*>(self)->logPages_ = logPages;
+  return SQLITE_OK;
+}
+
 void SqlitePrefStore::OpenForWriting(bool fresh) {
   int rc =
-      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kWritingVfs);
   if (rc != SQLITE_OK) ThrowWriteError("cannot open", rc);
   if (sqlite3_db_readonly(db_, "main") == 1) {
     // SQLite opened it for reading only; the system says why writing is refused.
@@ -561,13 +595,22 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
   }
   // A program still reading the file as the game starts is waited for briefly.
   sqlite3_busy_timeout(db_, 100);
-  // The game is the file's only user while it runs (the data folder is locked for one copy), so
-  // the connection keeps the file locked and the log's index in its own memory. That spares the
-  // shared index's upkeep in every transaction, about a third of a frame's commit. Another
-  // program reading the file during play is told it is busy.
+#if TW_STORE_CHECKPOINTS_INLINE
   Exec("PRAGMA locking_mode=EXCLUSIVE");
   Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=NORMAL");
+#else
+  Exec("PRAGMA journal_mode=WAL");
+  // A commit in WAL mode syncs nothing at NORMAL either; what OFF spares is the sync of the log
+  // when a commit starts it again from its beginning, which the checkpointer has already done
+  // for it: it syncs the log it empties. Its own connection syncs as NORMAL.
+  Exec("PRAGMA synchronous=OFF");
+  // Emptying the log holds a commit up for a few microseconds; waited for in steps that short.
+  sqlite3_busy_handler(db_, &SqlitePrefStore::WaitBriefly, nullptr);
+#endif
+  // No commit checkpoints: the checkpointer does, off the frame.
+  Exec("PRAGMA wal_autocheckpoint=0");
+  Exec(("PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit)).c_str());
   if (fresh) {
     Exec("BEGIN IMMEDIATE");
     Exec(kCreateTable);
@@ -582,6 +625,12 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
   Prepare(kUpsert, &upsert_);
   Prepare("COMMIT", &commit_);
   Prepare("ROLLBACK", &rollback_);
+  checkpointer_ = std::make_unique<StoreCheckpointer>(db_, file_, kWritingVfs);
+  if (checkpointer_->opened() != SQLITE_OK)
+    throw PrefStoreError(
+        "cannot open preferences file " + file_.string() +
+        " a second time, to copy its log back into it: " + sqlite3_errstr(checkpointer_->opened()));
+  sqlite3_wal_hook(db_, &SqlitePrefStore::OnCommitted, this);
 }
 
 void SqlitePrefStore::Exec(const char* sql) {
@@ -601,6 +650,9 @@ void SqlitePrefStore::ThrowWriteError(const std::string& what, int rc) {
 }
 
 void SqlitePrefStore::Close() {
+  checkpointer_.reset();  // before the game's connection, which copies what is left as it closes
+  // and may sync now: the game is over.
+  if (db_) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   for (sqlite3_stmt* stmt : {begin_, upsert_, commit_, rollback_}) sqlite3_finalize(stmt);
   begin_ = upsert_ = commit_ = rollback_ = nullptr;
   sqlite3_close_v2(db_);  // the last connection checkpoints the WAL into the file
@@ -655,6 +707,7 @@ void SqlitePrefStore::Flush() {
     for (auto* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
     ++commits_;
+    checkpointer_->Committed(logPages_);
     if (flushFailing_) log::Info("writing preferences file " + file_.string() + " works again");
     flushFailing_ = false;
     lastWriteError_.clear();
@@ -670,6 +723,18 @@ void SqlitePrefStore::Flush() {
     log::Error("cannot write preferences file " + file_.string() + ": " + lastWriteError_ +
                "; will keep trying");
   flushFailing_ = true;
+}
+
+void SqlitePrefStore::AtQuietMoment() {
+  if (checkpointer_) checkpointer_->Settle();
+}
+
+bool SqlitePrefStore::WaitForCheckpoints(std::chrono::milliseconds limit) {
+  return !checkpointer_ || checkpointer_->WaitUntilIdle(limit);
+}
+
+long long SqlitePrefStore::checkpoints() const {
+  return checkpointer_ ? checkpointer_->checkpoints() : 0;
 }
 
 int SqlitePrefStore::WriteDirtyKeys() {

@@ -5,9 +5,11 @@
 // since the last flush in one transaction, so the file always holds the state at the end of some
 // frame. A file that cannot be this game's store is moved aside (byte for byte) and the game
 // starts on a fresh store; see the constructor.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tw {
+
+class StoreCheckpointer;
 
 enum class PrefType { Int, Float };
 
@@ -66,10 +70,16 @@ class SqlitePrefStore : public PrefStore {
   void SetFloat(const std::string& key, float value) override;
   bool HasKey(const std::string& key) const override;
   void Flush() override;
+  // Copies the log back into the file and empties it, away from the frames.
+  void AtQuietMoment() override;
 
   const std::filesystem::path& file() const { return file_; }
   // Transactions written so far (one per frame that changed something).
   long long commits() const { return commits_; }
+  // Times the log was copied back into the file, and a wait (at most `limit`) until no copy is
+  // asked for or under way; true when none is. For tests and benchmarks.
+  long long checkpoints() const;
+  bool WaitForCheckpoints(std::chrono::milliseconds limit);
   // Changes that are not in the file yet: the last flush failed (disk full, file read-only).
   bool hasUnsavedChanges() const { return !dirty_.empty(); }
   // Why the last flush failed; empty once one succeeded.
@@ -108,6 +118,8 @@ class SqlitePrefStore : public PrefStore {
   void Close();
   void Set(const std::string& key, Value value);
   int WriteDirtyKeys();  // an SQLite result code
+  static int OnCommitted(void* self, sqlite3* db, const char* name, int logPages);
+  static int WaitBriefly(void* unused, int attempts);
 
   std::filesystem::path file_;
   PrefCatalogue catalogue_;
@@ -119,6 +131,8 @@ class SqlitePrefStore : public PrefStore {
   std::vector<PrefRowKey> badRowKeys_;  // the same keys as stored, to delete them by
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<StoreCheckpointer> checkpointer_;
+  int logPages_ = 0;  // in the log after the last commit
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;

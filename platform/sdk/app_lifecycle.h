@@ -12,9 +12,20 @@ class AppLifecycle {
  public:
   enum class Cause : unsigned { FullScreenAd = 1u, Minimised = 2u };
 
-  void EnterBackground(Cause cause) { causes_ |= static_cast<unsigned>(cause); }
+  void EnterBackground(Cause cause) {
+    const bool wasInForeground = causes_ == 0;
+    causes_ |= static_cast<unsigned>(cause);
+    if (wasInForeground)
+      for (const auto& hook : onBackground_) hook();
+  }
   void ReturnToForeground(Cause cause) { causes_ &= ~static_cast<unsigned>(cause); }
   bool inBackground() const { return causes_ != 0; }
+
+  // Called each time the app goes from the foreground to the background: a moment the player
+  // does not feel, and maybe the last one (a phone may end a backgrounded app).
+  void OnEnteringBackground(std::function<void()> hook) {
+    onBackground_.push_back(std::move(hook));
+  }
 
   // What keeps running while the game is stopped (the ad's own screen), given the real seconds
   // that passed. Tasks live as long as this object; they must check what they reach.
@@ -28,6 +39,7 @@ class AppLifecycle {
  private:
   unsigned causes_ = 0;
   std::vector<std::function<void(double)>> tasks_;
+  std::vector<std::function<void()>> onBackground_;
 };
 
 }  // namespace tw::sdk

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +15,7 @@
 #include <regex>
 
 #include "platform/engine/sqlite_prefs.h"
+#include "tests/app/command_support.h"
 #include "tests/platform/store_test_support.h"
 
 namespace tw {
@@ -214,21 +217,57 @@ TEST_F(PrefStoreTest, FlushCommitsOnlyWhenSomethingChanged) {
   EXPECT_EQ(store->commits(), 1);
 }
 
+fs::path LogFile(const fs::path& store) { return store.string() + "-wal"; }
+uintmax_t SizeOf(const fs::path& file) { return fs::exists(file) ? fs::file_size(file) : 0; }
+
+// The log is copied back into the file away from the frames, once it is long, and starts again:
+// it stays under a few hundred KiB however many frames commit, and every commit is in the files
+// at once. Before, SQLite copied it in the commit that crossed 1000 pages (4 MiB).
+TEST_F(PrefStoreTest, TheLogIsCopiedBackOffTheFrameAndStaysShort) {
+  auto store = Open();
+  uintmax_t longest = 0;
+  for (int frame = 1; frame <= 600; ++frame) {
+    store->SetInt("diamonds", frame);
+    store->Flush();
+    ASSERT_TRUE(store->WaitForCheckpoints(std::chrono::seconds(5)));
+    longest = std::max(longest, SizeOf(LogFile(file)));
+    if (frame % 97 == 0) {
+      EXPECT_EQ(StoredNow("diamonds"), std::to_string(frame));
+    }
+  }
+  EXPECT_GE(store->checkpoints(), 600 / 70);
+  EXPECT_LT(longest, 300u * 1024) << "the log grows";
+}
+
+// At a quiet moment the whole log goes into the file and the log file is emptied.
+TEST_F(PrefStoreTest, AQuietMomentEmptiesTheLog) {
+  auto store = Open();
+  for (int frame = 1; frame <= 20; ++frame) {
+    store->SetInt("diamonds", frame);
+    store->Flush();
+  }
+  ASSERT_GT(SizeOf(LogFile(file)), 0u);
+  store->AtQuietMoment();
+  ASSERT_TRUE(store->WaitForCheckpoints(std::chrono::seconds(5)));
+  EXPECT_EQ(SizeOf(LogFile(file)), 0u);
+  EXPECT_EQ(StoredNow("diamonds"), "20");
+
+  store->SetInt("diamonds", 21);
+  store->Flush();
+  EXPECT_EQ(StoredNow("diamonds"), "21") << "the emptied log takes the next commit";
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("diamonds"), 21);
+}
+
 // While the game runs the file is its own: another program can neither change it behind the
 // store's back nor read a state the game is halfway through. Once the game is gone, it can.
 TEST_F(PrefStoreTest, AnotherProgramCannotUseTheFileWhileTheStoreIsOpen) {
   auto store = Open();
   store->SetInt("diamonds", 3);
   store->Flush();
-  {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 99 WHERE key = 'diamonds'", nullptr,
-                           nullptr, nullptr),
-              SQLITE_BUSY);
-    EXPECT_EQ(sqlite3_exec(other, "SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_BUSY);
-    sqlite3_close(other);
-  }
+  ASSERT_TRUE(store->WaitForCheckpoints(std::chrono::seconds(5)));
+  EXPECT_EQ(testing::RunCommand(std::string(TW_PREFS_OTHER_PROGRAM) + " " + file.string()).output,
+            "write busy, read busy\n");
   store->SetFloat("volume", 0.25f);
   store->Flush();
   store.reset();

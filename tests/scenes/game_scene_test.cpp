@@ -47,6 +47,24 @@ class GameSceneTest : public ::testing::Test {
   Engine engine{prefs, services};
 };
 
+// The panels that stop play tell the store that a moment has come which the player does not
+// feel; play itself never does.
+TEST_F(GameSceneTest, PanelsThatStopPlayTellTheStoreOfAQuietMoment) {
+  Load();
+  for (int frame = 0; frame < 100; ++frame) engine.Frame(0.01f);
+  EXPECT_EQ(prefs.quietMoments, 0) << "during play";
+  int expected = 0;
+  for (const char* panel : {"OptionsPanel", "ContinuePanel", "ResultsPanel"}) {
+    GameObject* p = engine.FindAny(panel);
+    ASSERT_NE(p, nullptr) << panel;
+    p->SetActive(true);
+    EXPECT_EQ(prefs.quietMoments, ++expected) << panel << " shown";
+    p->SetActive(false);
+    engine.Frame(0.01f);
+    EXPECT_EQ(prefs.quietMoments, expected) << panel << " hidden";
+  }
+}
+
 // The ring sits on the power-up panel, hidden when the scene starts: it still shows what has
 // been bought, before the panel is opened and before any purchase.
 TEST_F(GameSceneTest, TheUpgradeRingShowsTheStoredDurationsFromTheStart) {
