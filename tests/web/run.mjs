@@ -94,6 +94,22 @@ async function dragAcrossLowerThird(page, fromX, toX) {
   await page.touchscreen.touchEnd();
 }
 
+// Watches the main menu's +100 ad to its end, until the balance reads `money` and the page has
+// written it back to the browser's storage.
+async function earnTheAdsDiamonds(page, money) {
+  await page.waitForFunction(() => window.tarnwick.buttonRect("FreeDiamondsAd"), {timeout: 20000});
+  await sleep(3000);  // the stand-in network loads its ad after a delay
+  await tapButton(page, "FreeDiamondsAd");
+  await page.waitForFunction((want) => window.tarnwick.inspect("pref get money")[0] ===
+                             `pref money = ${want}`, {timeout: 60000, polling: 250}, money);
+  // The ad's close button, at the top right of its screen; the game draws again once it is gone.
+  const {width} = page.viewport();
+  await page.touchscreen.tap(width - 40, 40);
+  const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+  await page.waitForFunction((n) => window.tarnwick.framesDrawn > n + 3, {timeout: 10000}, frames);
+  await page.waitForFunction(() => window.tarnwick.allSaved(), {timeout: 10000, polling: 100});
+}
+
 async function freshPage(browser, options = {}) {
   const context = await browser.createBrowserContext();
   const page = await phonePage(context, options);
@@ -542,6 +558,108 @@ const checks = {
     if (share.files.length !== 1 || share.files[0][1] !== "image/png" || !(share.files[0][2] > 1000))
       throw new Error(`the share's files: ${JSON.stringify(share.files)}`);
     await page.closeContext();
+  },
+
+  // Without IndexedDB at all the game starts, says once that nothing will be saved, and plays.
+  async noIndexedDB(browser, server) {
+    const page = await freshPage(browser);
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, "indexedDB", {value: undefined, configurable: true});
+    });
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const notice = await page.$eval("#notice", (n) => [getComputedStyle(n).display, n.textContent]);
+    if (notice[0] === "none" || !/will not be saved/.test(notice[1]))
+      throw new Error(`no notice on screen: ${notice}`);
+    await startRun(page);
+    const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+    await sleep(1000);
+    if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
+      throw new Error("the game stopped drawing");
+    await page.closeContext();
+  },
+
+  // Storage that fills up: the refused write is said once, the game plays on, and what was
+  // saved before is still there after a reload. The browser aborts a transaction that does not
+  // fit, without an error event; here every write transaction aborts so from the moment the
+  // storage is "full".
+  async storageFull(browser, server) {
+    const page = await freshPage(browser);
+    await page.evaluateOnNewDocument(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        const request = put.apply(this, args);
+        if (window.storageIsFull) this.transaction.abort();
+        return request;
+      };
+    });
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await earnTheAdsDiamonds(page, 200);
+    const saved = await inspect(page, "pref get money\npref get firstplay");
+    await page.evaluate(() => { window.storageIsFull = true; });
+    await startRun(page);  // the run's first writes
+    await page.waitForFunction(() => window.tarnwick.writeErrors > 0, {timeout: 20000});
+    const notice = await page.$eval("#notice", (n) => [getComputedStyle(n).display, n.textContent]);
+    if (notice[0] === "none" || notice[1] !== "Progress can't be saved: storage is full")
+      throw new Error(`the notice reads "${notice[1]}" (${notice[0]})`);
+    const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+    await sleep(500);
+    if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
+      throw new Error("the game stopped drawing");
+    await page.reload();
+    await waitForFrames(page, 3);
+    const reloaded = await inspect(page, "pref get money\npref get firstplay");
+    if (reloaded !== saved) throw new Error(`after the reload ${reloaded}, saved before ${saved}`);
+    await page.closeContext();
+  },
+
+  // Two tabs of the game: the second says so and changes nothing; it takes the game over only
+  // when asked, after the first has saved and stopped; what both earned adds up.
+  async twoTabs(browser, server) {
+    const context = await browser.createBrowserContext();
+    try {
+      const first = await phonePage(context);
+      await first.goto(server.url);
+      await waitForFrames(first, 3);
+      await earnTheAdsDiamonds(first, 200);
+
+      const second = await phonePage(context);
+      await second.goto(server.url);
+      await second.waitForFunction(() => window.tarnwick && window.tarnwick.storage === "elsewhere",
+                                   {timeout: 20000});
+      const screen = await second.$eval("#other-tab", (n) => [getComputedStyle(n).display,
+                                                              n.textContent]);
+      if (screen[0] === "none" || !/Tarnwick is open in another tab/.test(screen[1]))
+        throw new Error(`the second tab shows ${screen}`);
+      if (await second.evaluate(() => window.tarnwick.framesDrawn) !== 0)
+        throw new Error("the second tab started a game");
+
+      await second.click("#other-tab button");
+      await waitForFrames(second, 3);
+      await first.waitForFunction(() => window.tarnwick.storage === "elsewhere", {timeout: 10000});
+      const stoppedAt = await first.evaluate(() => window.tarnwick.framesDrawn);
+      if (await inspect(second, "pref get money") !== "pref money = 200")
+        throw new Error("the second tab took over " + await inspect(second, "pref get money"));
+      await earnTheAdsDiamonds(second, 300);
+      if (await first.evaluate(() => window.tarnwick.framesDrawn) !== stoppedAt)
+        throw new Error("the first tab plays on after handing over");
+
+      await second.reload();
+      await waitForFrames(second, 3);
+      if (await inspect(second, "pref get money") !== "pref money = 300")
+        throw new Error("after a reload the second tab has " + await inspect(second, "pref get money"));
+      await first.bringToFront();  // a tab behind another gets no frames
+      await first.reload();
+      await first.waitForFunction(() => window.tarnwick && window.tarnwick.storage === "elsewhere",
+                                  {timeout: 20000});
+      await first.click("#other-tab button");
+      await waitForFrames(first, 3);
+      if (await inspect(first, "pref get money") !== "pref money = 300")
+        throw new Error("the first tab, back, has " + await inspect(first, "pref get money"));
+    } finally {
+      await context.close();
+    }
   },
 
   // Every scenario script prints in the browser what it prints headless.

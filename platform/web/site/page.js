@@ -1,7 +1,7 @@
 // The page around the game: its canvas, the loading bar, the data folder kept in the browser's
-// storage (IndexedDB), the sound that browsers keep silent until the first touch, the service
-// worker that keeps the site for offline play, and the scenario-script function
-// (tarnwick.runScript) for tests and QA.
+// storage (IndexedDB) with one tab playing at a time, the sound that browsers keep silent until
+// the first touch, the service worker that keeps the site for offline play, and the
+// scenario-script function (tarnwick.runScript) for tests and QA.
 //
 // index.html plays the game; index.html?scripts offers only tarnwick.runScript.
 "use strict";
@@ -19,8 +19,11 @@
     ready: false,        // the game (or, with ?scripts, the script function) can be used
     framesDrawn: 0,
     firstFrameMs: null,  // from navigation start to the first frame drawn
-    storage: "pending",  // "kept" | "refused" | "pending"; "none" with ?scripts
+    // "kept" | "refused" (no IndexedDB) | "elsewhere" (another tab plays) | "pending";
+    // "none" with ?scripts
+    storage: "pending",
     syncs: 0,            // times the data folder was written back
+    writeErrors: 0,      // writes the browser refused (storage full)
     contextLost: 0,      // times the drawing context was lost, and given back and drawn again
     contextRestored: 0,
     error: null,
@@ -35,19 +38,39 @@
     setTimeout(() => { notice.style.display = "none"; }, NOTICE_SECONDS * 1000 + 700);
   }
 
-  // Said once: from then on the game plays on with its data in memory only.
-  function storageRefused(reason) {
-    if (tarnwick.storage === "refused") return;
-    tarnwick.storage = "refused";
-    console.error("storage refused: " + reason);
-    showNotice("This browser does not let the game keep its data (private mode, or no space " +
-               "left): you can play, but your progress will not be saved.");
-  }
+  // ---- the data folder in IndexedDB, one tab at a time ----
+  //
+  // The folder (/data) lives in memory while the game plays; after a frame that changed a file
+  // it is written back to IndexedDB, at most once a second, and at once when the page is put
+  // away. Only the files that changed are written, and the store keeps its log empty in the
+  // browser, so a write is the size of the store, not of the whole play. A write the browser
+  // refuses (storage full) is said once and tried again later; what was written before stays.
+  //
+  // Two tabs of the game would each write their copy of the folder over the other's. The tab that
+  // holds the lock (Web Locks, one per origin) plays; another one says so and changes nothing,
+  // with a button that takes the game over: the playing tab writes its folder back and stops,
+  // and then the other one loads it and plays.
 
-  // ---- the data folder in IndexedDB ----
+  const WRITE_EVERY_MS = 1000;
+  const RETRY_AFTER_MS = 10000;
+  const LOCK = "tarnwick-game";
+  const CHANNEL = "tarnwick-game";
+  const TAKE_OVER = "tarnwick-take-over";  // sessionStorage: this tab asked to take over
+  const NO_STORAGE = "This browser does not let the game keep its data (private mode, or no " +
+                     "space left): you can play, but your progress will not be saved.";
+  const STORAGE_FULL = "Progress can't be saved: storage is full";
 
-  // A fingerprint of the data folder's files (names, sizes, times), so that the folder is
-  // written back only after a frame that changed it.
+  let syncedState = "";
+  let writing = false;
+  let writeTimer = null;
+  let failed = false;     // the last write was refused; the notice is up
+  let stopped = false;    // another tab took the game over: nothing more is written
+  let releaseLock = null;
+
+  // ---- what changed ----
+
+  // A fingerprint of the folder's files (names, sizes, times): the folder is written back only
+  // after a frame that changed it.
   function folderState(path) {
     let state = "";
     for (const name of FS.readdir(path)) {
@@ -60,53 +83,191 @@
     return state;
   }
 
-  let syncedState = "";
-  let syncing = false;
-  let syncAgain = false;
+  // ---- writing back ----
+
+  // IndexedDB aborts a transaction that runs out of space without an error event, so the file
+  // system's write would never call back: every transaction opened while a write is under way
+  // reports its abort to that write.
+  let currentWrite = null;
+  if (typeof IDBDatabase !== "undefined") {
+    const openTransaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (...args) {
+      const transaction = openTransaction.apply(this, args);
+      const write = currentWrite;
+      if (write) {
+        transaction.addEventListener("abort", () =>
+          write(transaction.error || new DOMException("the write was aborted", "AbortError")));
+      }
+      return transaction;
+    };
+  }
 
   function writeBack() {
-    if (tarnwick.storage !== "kept") return;
+    if (tarnwick.storage !== "kept" || stopped) return Promise.resolve();
+    if (writeTimer) { clearTimeout(writeTimer); writeTimer = null; }
+    if (writing) {  // one write at a time; the next one takes it all
+      scheduleWrite(WRITE_EVERY_MS);
+      return Promise.resolve();
+    }
     const state = folderState(DATA_DIR);
-    if (state === syncedState) return;
-    if (syncing) { syncAgain = true; return; }  // one write at a time; the next takes it all
-    syncing = true;
+    if (state === syncedState) return Promise.resolve();
+    writing = true;
+    return new Promise((resolve) => {
+      let answered = false;
+      const done = (err) => {
+        if (answered) return;
+        answered = true;
+        currentWrite = null;
+        writing = false;
+        if (err) refused(err);
+        else written(state);
+        resolve();
+      };
+      currentWrite = done;
+      try {
+        FS.syncfs(false, done);
+      } catch (e) {
+        done(e);
+      }
+    });
+  }
+
+  function written(state) {
     syncedState = state;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) { storageRefused(err); return; }
-      tarnwick.syncs++;
-      if (syncAgain) { syncAgain = false; writeBack(); }
-    });
+    tarnwick.syncs++;
+    if (failed) {
+      failed = false;
+      console.log("saving works again");
+    }
   }
 
-  function mountDataFolder() {
+  // Said once for a stretch of refused writes; the folder in memory keeps everything, and the
+  // next write takes it all.
+  function refused(err) {
+    tarnwick.writeErrors++;
+    if (!failed) {
+      failed = true;
+      console.warn("cannot save: " + (err && err.name ? err.name + ": " + err.message : err));
+      showNotice(STORAGE_FULL);
+    }
+    scheduleWrite(RETRY_AFTER_MS);
+  }
+
+  function scheduleWrite(delay) {
+    if (writeTimer || stopped) return;
+    writeTimer = setTimeout(() => { writeTimer = null; writeBack(); }, delay);
+  }
+
+  // After every frame: a change is written within a second, with the changes after it.
+  function afterFrame() {
+    if (tarnwick.storage !== "kept" || writeTimer || writing || stopped) return;
+    if (folderState(DATA_DIR) !== syncedState)
+      scheduleWrite(failed ? RETRY_AFTER_MS : WRITE_EVERY_MS);
+  }
+
+  // ---- opening ----
+
+  function storageRefused(reason) {
+    tarnwick.storage = "refused";
+    console.warn("storage refused: " + reason);
+    showNotice(NO_STORAGE);
+  }
+
+  function hasIndexedDB() {
+    try {
+      return !!window.indexedDB && typeof window.indexedDB.open === "function";
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // Mounts the folder and reads it from IndexedDB; the game starts once that is done. Without
+  // IndexedDB the folder stays in memory and the game plays without saving.
+  function mountDataFolder(done) {
     FS.mkdir(DATA_DIR);
-    FS.mount(IDBFS, {}, DATA_DIR);
-    Module.addRunDependency("data folder");
-    FS.syncfs(true, (err) => {
-      if (err) storageRefused(err);
-      else tarnwick.storage = "kept";
-      syncedState = folderState(DATA_DIR);
-      Module.removeRunDependency("data folder");
+    if (!hasIndexedDB()) {
+      storageRefused("no IndexedDB");
+      done();
+      return;
+    }
+    if (navigator.storage && navigator.storage.persist)
+      navigator.storage.persist().then((granted) => { tarnwick.persisted = granted; },
+                                       () => { tarnwick.persisted = false; });
+    try {
+      FS.mount(IDBFS, {}, DATA_DIR);
+      FS.syncfs(true, (err) => {
+        if (err) storageRefused(err);
+        else tarnwick.storage = "kept";
+        syncedState = folderState(DATA_DIR);
+        done();
+      });
+    } catch (e) {
+      storageRefused(e);
+      done();
+    }
+  }
+
+  // ---- one game per player ----
+
+  let channel = null;
+
+  function showOtherTab() {
+    const screen = document.getElementById("other-tab");
+    if (screen) screen.style.display = "flex";
+    tarnwick.storage = "elsewhere";
+  }
+
+  function takeOver() {
+    sessionStorage.setItem(TAKE_OVER, "1");
+    location.reload();
+  }
+
+  // The playing tab, asked to hand the game over: writes its folder back, stops, lets go.
+  async function handOver() {
+    if (stopped) return;
+    await writeBack();
+    stopped = true;
+    if (Module.pauseMainLoop) Module.pauseMainLoop();
+    showOtherTab();
+    if (releaseLock) releaseLock();
+  }
+
+  // Takes the lock and then calls `start`; while another tab holds it, shows so and waits for the
+  // player to take the game over.
+  function lockThenStart(start) {
+    if (!navigator.locks || !window.BroadcastChannel) {
+      start();  // an old browser: no guard, as before
+      return;
+    }
+    channel = new BroadcastChannel(CHANNEL);
+    channel.onmessage = (event) => { if (event.data === "take over") handOver(); };
+    const hold = () => new Promise((resolve) => { releaseLock = resolve; });
+    const asked = sessionStorage.getItem(TAKE_OVER) === "1";
+    sessionStorage.removeItem(TAKE_OVER);
+    if (asked) {
+      // Waits for the playing tab to write back and let go.
+      navigator.locks.request(LOCK, () => { start(); return hold(); });
+      channel.postMessage("take over");
+      return;
+    }
+    navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+      if (!lock) {
+        showOtherTab();
+        return undefined;
+      }
+      start();
+      return hold();
     });
   }
 
-  // ---- the games server: the page's own origin, when the page comes from it ----
-  // scripts/web.sh passes the page's /v1/ requests on to tarnwick-server; any other host
-  // answers the health check with something else, and the game keeps its local stand-in.
-
-  function findGamesServer() {
-    Module.addRunDependency("games server");
-    fetch("/v1/health", {cache: "no-store"})
-      .then((reply) => (reply.ok ? reply.json() : null))
-      .then((health) => {
-        if (health && health.status === "ok") {
-          Module.ENV.TARNWICK_GAMES_SERVER = location.origin;
-          tarnwick.gamesServer = location.origin;
-        }
-      })
-      .catch(() => {})
-      .finally(() => Module.removeRunDependency("games server"));
+  // Called in the module's preRun: the game starts once the lock is held and the folder read.
+  function openStorage() {
+    // For tests: every change is in IndexedDB.
+    tarnwick.allSaved = () => tarnwick.storage === "kept" && !writing &&
+                              folderState(DATA_DIR) === syncedState;
+    document.querySelector("#other-tab button").addEventListener("click", takeOver);
+    Module.addRunDependency("data folder");
+    lockThenStart(() => mountDataFolder(() => Module.removeRunDependency("data folder")));
   }
 
   // ---- sound: browsers start it suspended until the player touches the page ----
@@ -236,6 +397,7 @@
     if (document.visibilityState === "hidden") pageHidden();
     else unlockSound();
   });
+  window.addEventListener("pagehide", () => { if (Module.calledRun) writeBack(); });
 
   // The back gesture during a run opens the pause panel instead of leaving the game: a run
   // keeps an entry of its own in the history for the gesture to take. Elsewhere it does what
@@ -282,7 +444,7 @@
     canvas: document.getElementById("canvas"),
     arguments: scriptsOnly ? ["--scripts-only"] : [],
     preRun: scriptsOnly ? [() => { tarnwick.storage = "none"; }]
-                        : [mountDataFolder, findGamesServer],
+                        : [openStorage, findGamesServer],
     print: (text) => console.log(text),
     // The game logs to standard error, information lines included.
     printErr: (text) => console.warn(text),
@@ -298,7 +460,7 @@
         gameDrawn();
       }
       keepBackForTheRun();
-      writeBack();
+      afterFrame();
     },
     onAbort(what) { tarnwick.error = String(what); },
   };
