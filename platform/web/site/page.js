@@ -270,6 +270,24 @@
     lockThenStart(() => mountDataFolder(() => Module.removeRunDependency("data folder")));
   }
 
+  // ---- the games server: the page's own origin, when the page comes from it ----
+  // scripts/web.sh passes the page's /v1/ requests on to tarnwick-server; any other host
+  // answers the health check with something else, and the game keeps its local stand-in.
+
+  function findGamesServer() {
+    Module.addRunDependency("games server");
+    fetch("/v1/health", {cache: "no-store"})
+      .then((reply) => (reply.ok ? reply.json() : null))
+      .then((health) => {
+        if (health && health.status === "ok") {
+          Module.ENV.TARNWICK_GAMES_SERVER = location.origin;
+          tarnwick.gamesServer = location.origin;
+        }
+      })
+      .catch(() => {})
+      .finally(() => Module.removeRunDependency("games server"));
+  }
+
   // ---- sound: browsers start it suspended until the player touches the page ----
   // Every touch tries, not only the first: a phone suspends it again after a call or when the
   // tab was put away.
