@@ -74,6 +74,7 @@ int RunCommandLine(int argc, char** argv) {
   std::string dataDir, platform = "other", contentFile, gamesServer;
   unsigned seed = 0;
 
+  std::string recordDir;
   auto addCommon = [&](CLI::App* cmd) {
     cmd->add_option("--data-dir", dataDir, "folder of the store, the log and the services' files");
     cmd->add_option("--content", contentFile, "tile layouts file (default: the shipped content)")
@@ -81,6 +82,7 @@ int RunCommandLine(int argc, char** argv) {
     cmd->add_option("--games-server", gamesServer,
                     "the games server's address, http://HOST:PORT (default: the setting "
                     "TARNWICK_GAMES_SERVER, else the local stand-in)");
+    cmd->add_option("--record", recordDir, "write each run's recording into this folder");
   };
   addCommon(&cli);
 
@@ -138,6 +140,17 @@ int RunCommandLine(int argc, char** argv) {
       ->check(FiniteNumber())
       ->check(CLI::Range(0.5f, 100.0f));
 
+  CLI::App* prove =
+      cli.add_subcommand("prove", "replay recordings of runs and check the scores they claim");
+  std::vector<std::string> proveFiles;
+  tw::app::ProveOptions proveOptions;
+  prove->add_option("FILE", proveFiles, "recordings (run-N.twr)")->required();
+  prove->add_option("--content", proveOptions.contentFiles, "more tile layout files to know")
+      ->check(CLI::ExistingFile);
+  uint32_t proveMaxFrames = 0;
+  prove->add_option("--max-frames", proveMaxFrames, "refuse runs of more frames than this")
+      ->check(CLI::PositiveNumber);
+
   CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
   std::string checkFile;
   check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)")
@@ -162,12 +175,17 @@ int RunCommandLine(int argc, char** argv) {
   if (given("--data-dir")) options.dataDir = dataDir;
   if (!contentFile.empty()) options.contentFile = contentFile;
   if (given("--games-server")) options.gamesServer = gamesServer;
+  if (!recordDir.empty()) options.recordDir = recordDir;
   if (script->count("--seed") || autoplay->count("--seed")) options.seed = seed;
   options.platform = ParsePlatformName(platform);
 
   if (*script) return tw::app::RunScript(scriptFile, options);
   autoplayOptions.newPlayer = player == "new";
   if (*autoplay) return tw::app::RunAutoplay(options, autoplayOptions);
+  if (*prove) {
+    if (prove->count("--max-frames")) proveOptions.maxFrames = proveMaxFrames;
+    return tw::app::RunProve(proveFiles, proveOptions);
+  }
   if (*check)
     return tw::app::RunCheckContent(check->count("FILE") ? std::optional(checkFile) : std::nullopt,
                                     checkNewPlayer);

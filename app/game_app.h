@@ -1,7 +1,9 @@
 #pragma once
 // Puts the game together for one mode: data folder, log, store, content, services, scenes.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/new_player.h"
 #include "platform/device.h"
@@ -18,6 +20,7 @@ struct Options {
   // The games server to use instead of the local stand-in (--games-server, or the setting
   // TARNWICK_GAMES_SERVER).
   std::optional<std::string> gamesServer;
+  std::optional<std::string> recordDir;  // each run's recording is written there
 };
 
 // `tarnwick script FILE` ("-" reads standard input). Returns the exit status.
@@ -38,6 +41,14 @@ struct AutoplayOptions {
 };
 // `tarnwick autoplay`: the bot plays runs and prints one line per run and a summary.
 int RunAutoplay(const Options& options, const AutoplayOptions& autoplay);
+
+struct ProveOptions {
+  std::vector<std::string> contentFiles;  // known besides the shipped content
+  std::optional<uint32_t> maxFrames;
+};
+// `tarnwick prove FILE...`: 0 when every recording is proven, 1 when one is refused, 2 when one
+// cannot be read.
+int RunProve(const std::vector<std::string>& files, const ProveOptions& options);
 
 // The store's file inside the data folder.
 inline constexpr char kStoreFileName[] = "prefs.db";

@@ -4,6 +4,7 @@
 
 #include "app/game_app.h"
 #include "app/session.h"
+#include "replay/recording.h"
 
 #ifdef TW_HAVE_WINDOW
 #include "common/game_names.h"
@@ -27,7 +28,8 @@ int RunPlay(const Options& options) {
       auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
-      s.window->Frame(s.engine, std::min(dt, 0.1f));
+      // Whole microseconds: a recorded frame's length then takes two bytes, not four.
+      s.window->Frame(s.engine, replay::RoundToMicroseconds(std::min(dt, 0.1f)));
       s.window->Pace(s.engine);
     }
     return 0;

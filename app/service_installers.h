@@ -19,6 +19,7 @@
 #include "platform/engine/engine.h"
 #include "platform/sdk/app_lifecycle.h"
 #include "platform/services.h"
+#include "replay/recorded_services.h"
 
 namespace tw::app {
 
@@ -53,7 +54,7 @@ script::CommandSpec StandInCommand(const char* name, size_t minArgs, size_t maxA
                                    const char* usage, Interface* Services::*slot, Handler handler) {
   auto run = [name, slot, handler](script::Runner& runner,
                                    const script::Command& c) -> std::optional<std::string> {
-    auto* standIn = dynamic_cast<StandIn*>(runner.engine().services().*slot);
+    auto* standIn = dynamic_cast<StandIn*>(replay::Unwrapped(runner.engine().services().*slot));
     if (!standIn) return std::string(name) + ": this session's stand-in takes no script commands";
     return std::invoke(handler, *standIn, c.args);
   };

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/run_recordings.h"
 #include "app/service_installers.h"
 #include "common/pref_keys.h"
 #include "content/passability.h"
@@ -87,16 +88,20 @@ struct OpenSession::Parts {
   Services services;
   std::optional<ServiceContext> standIns;
   std::optional<Engine> engine;
+  std::shared_ptr<replay::Recorder> recorder;  // lets go of the engine before it goes
   std::optional<Session> session;
 };
 
 OpenSession::OpenSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
-OpenSession::~OpenSession() = default;
+OpenSession::~OpenSession() {
+  if (parts_->recorder) parts_->recorder->FinishSession();
+}
 Session& OpenSession::session() { return *parts_->session; }
 
 std::optional<std::string> OpenSession::Close() {
   Parts& p = *parts_;
   p.session.reset();
+  if (p.recorder) p.recorder->FinishSession();
   p.engine.reset();  // the objects' last hooks may still write keys
   p.standIns.reset();
   if (!p.store) return std::nullopt;
@@ -150,6 +155,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     PrefStore& store = *p->store;
     p->standIns->lifecycle.OnEnteringBackground([&store] { store.AtQuietMoment(); });
     InstallServices(*p->standIns);
+    p->recorder = RecordRuns(engine, *p->standIns, p->tiles, options, kind);
     scenes::RegisterScenes(engine, p->tiles);
     if (window) window->Attach(engine, p->standIns->lifecycle);
     p->session.emplace(Session{engine, window, *p->standIns});

@@ -22,6 +22,7 @@
 #include "common/game_names.h"
 #include "platform/engine/widgets.h"
 #include "platform/web/browser.h"
+#include "replay/recording.h"
 #include "run/collide.h"
 #include "run/mechanics.h"
 
@@ -59,7 +60,9 @@ void PlayFrame() {
   auto now = Clock::now();
   float dt = std::chrono::duration<float>(now - play->last).count();
   play->last = now;
-  s.window->Frame(s.engine, dt > kLongestShownGap ? kNormalFrame : std::min(dt, 0.1f));
+  // Whole microseconds, as on the desktop: a recorded frame's length then takes two bytes.
+  s.window->Frame(s.engine, replay::RoundToMicroseconds(
+                                dt > kLongestShownGap ? kNormalFrame : std::min(dt, 0.1f)));
   tw::web::AfterFrame();
 }
 

@@ -6,8 +6,10 @@
 // activate); after that the user, report and screen calls go to this service. The set-up
 // steps and Authenticate may throw std::exception when the service cannot be reached or is
 // broken on this device.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tw {
 
@@ -41,6 +43,15 @@ class GamesService {
   // With no leaderboard named the service shows its list of leaderboards.
   virtual void ShowLeaderboardUI() = 0;
   virtual void ShowAchievementsUI() = 0;
+};
+
+// A games service that takes a score together with its proof: the recording of the run that
+// made it (the server replays it before the score is ranked). The platform layer attaches it.
+class ProvableScores {
+ public:
+  virtual ~ProvableScores() = default;
+  virtual void ReportProvenScore(long long score, const std::string& leaderboardId,
+                                 std::vector<uint8_t> recording, GamesResultCallback onDone) = 0;
 };
 
 }  // namespace tw

@@ -261,10 +261,7 @@ void Window::HandleKey(Engine& engine, const SDL_Event& event) {
       break;
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK:
-      if (down && !event.key.repeat && engine.backAction) {
-        auto back = engine.backAction;  // the action may replace itself
-        back();
-      }
+      if (down && !event.key.repeat) engine.PressBack();
       break;
     default:
       break;

@@ -59,8 +59,8 @@ void next_frame::await_suspend(Routine::Handle h) const {
   h.promise().frameRequested = Engine::Current().frameCount();
 }
 
-Engine::Engine(PrefStore& prefs, Services& services)
-    : prefs_(prefs), services_(services), rng_(std::random_device{}()) {
+Engine::Engine(PrefStore& prefs, Services& services) : prefs_(prefs), services_(services) {
+  Seed(std::random_device{}());
   current = this;
   physics_ = std::make_unique<PhysicsWorld>(*this);
 }
@@ -105,6 +105,7 @@ void Engine::LoadSceneNow(const std::string& name) {
 }
 
 void Engine::SwitchScene(const std::string& name) {
+  if (observer_) observer_->SceneLeaving(sceneName_);
   pendingScene_.clear();
   for (auto& o : objects_) {
     const GameObject* root = o.get();
@@ -113,6 +114,9 @@ void Engine::SwitchScene(const std::string& name) {
   }
   anyPendingDestroy_ = true;
   DestroyPending();
+  // A scene that starts without bodies starts a fresh physics world, so a run plays the same
+  // whatever was played before it (a recording of it replays in a fresh game).
+  if (physics_->empty()) physics_ = std::make_unique<PhysicsWorld>(*this);
   // The templates go, and with them what their copies could be reset to.
   putAwayCopies_.clear();
   for (auto& o : objects_) o->copyRecord_.reset();
@@ -121,6 +125,7 @@ void Engine::SwitchScene(const std::string& name) {
 
   sceneName_ = name;
   ++sceneLoads_;
+  if (observer_) observer_->SceneBuilding(name);
   building_ = true;
   scenes_.at(name)(*this);
   building_ = false;
@@ -369,7 +374,8 @@ namespace {
 // the same draws differently in each C++ library, and a seeded run must play the same in the
 // browser's build as on the desktop; this is the mapping GCC's library uses (Lemire's
 // multiply-and-shift, redrawing the few draws that would favour some results).
-int UniformInt(std::mt19937& rng, int low, int high) {
+template <class Generator>
+int UniformInt(Generator& rng, int low, int high) {
   const uint32_t range = static_cast<uint32_t>(high) - static_cast<uint32_t>(low) + 1;
   uint64_t product = uint64_t{rng()} * range;
   uint32_t fraction = static_cast<uint32_t>(product);
@@ -384,6 +390,15 @@ int UniformInt(std::mt19937& rng, int low, int high) {
 }
 
 }  // namespace
+
+void Engine::Seed(unsigned seed) { RestoreRandom(seed, 0); }
+
+void Engine::RestoreRandom(unsigned seed, unsigned long long draws) {
+  rng_.generator.seed(seed);
+  rng_.generator.discard(draws);
+  rng_.seed = seed;
+  rng_.draws = draws;
+}
 
 int Engine::RandomInt(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
@@ -634,7 +649,22 @@ void Engine::RunUpdates() {
   ForEachRunningComponent(updateList_, [](Component& c) { c.Update(); });
 }
 
+void Engine::SetClock(const EngineClock& clock) {
+  time_ = clock.time;
+  frameCount_ = clock.frameCount;
+  accumulator_ = clock.accumulator;
+}
+
+void Engine::PressBack() {
+  if (!backAction) return;
+  NotePlayerInput({PlayerInput::Kind::Back});
+  auto back = backAction;  // the action may replace itself
+  back();
+}
+
 void Engine::Frame(float dt) {
+  if (observer_) observer_->FrameStarting(dt);
+  inFrame_ = true;
   frameDt_ = dt;
   time_ += dt;
   ++frameCount_;
@@ -650,6 +680,8 @@ void Engine::Frame(float dt) {
     SwitchScene(next);
   }
   prefs_.Flush();
+  inFrame_ = false;
+  if (observer_) observer_->FrameEnded();
 }
 
 void Engine::DestroyNow(GameObject& o) {

@@ -30,6 +30,39 @@ class PrefStore;
 struct Services;
 
 using SceneBuilder = std::function<void(Engine&)>;
+class Widget;
+
+// What the player did to a control, as the front end or a driver hands it to the game.
+struct PlayerInput {
+  enum class Kind { Slider, Button, Toggle, Back };
+  Kind kind = Kind::Button;
+  Widget* widget = nullptr;  // none for the back key
+  float value = 0;           // a slider's requested value (before clamping)
+  bool on = false;           // a toggle's new state
+};
+
+// Watches the engine from outside the game (a run's recorder). Every hook runs on the main
+// thread, before what it names happens.
+class EngineObserver {
+ public:
+  virtual ~EngineObserver() = default;
+  // A scene load begins: the objects of scene `name` are all still there.
+  virtual void SceneLeaving(const std::string& name) {}
+  // The scene's old objects are gone and its builder is about to run.
+  virtual void SceneBuilding(const std::string& name) {}
+  // Engine::Frame(dt) begins; nothing of the frame has run yet.
+  virtual void FrameStarting(float dt) {}
+  // Engine::Frame has run all of the frame, the store's flush included.
+  virtual void FrameEnded() {}
+  virtual void PlayerInputGiven(const PlayerInput& input) {}
+};
+
+// Where the game's time and random draws stand: what a run depends on from before it started.
+struct EngineClock {
+  double time = 0;
+  long long frameCount = 0;
+  float accumulator = 0;
+};
 
 class Engine {
  public:
@@ -63,11 +96,23 @@ class Engine {
   double time() const { return time_; }
   long long frameCount() const { return frameCount_; }
   void SetDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
+  bool inFrame() const { return inFrame_; }
+  EngineClock clock() const { return {time_, frameCount_, accumulator_}; }
+  void SetClock(const EngineClock& clock);
   // Vertical sync and target frame rate, as the game asks for them; the front end reads these.
   bool vSync = true;
   int targetFrameRate = -1;
   // What the device's back key (Escape on the desktop) does in this scene; set by the scene.
   std::function<void()> backAction;
+  // The player pressed the back key: runs the scene's back action, if it has one.
+  void PressBack();
+
+  // ---- watching from outside the game ----
+  void SetObserver(EngineObserver* observer) { observer_ = observer; }
+  // Front ends and drivers report each input here as they hand it to a control.
+  void NotePlayerInput(const PlayerInput& input) {
+    if (observer_) observer_->PlayerInputGiven(input);
+  }
 
   // ---- objects ----
   GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr);
@@ -106,9 +151,14 @@ class Engine {
   size_t objectCount() const { return objects_.size(); }
 
   // ---- randomness: one generator; only tests and scripts seed it ----
-  void Seed(unsigned seed) { rng_.seed(seed); }
+  void Seed(unsigned seed);
   int RandomInt(int minInclusive, int maxExclusive);
   float RandomFloat(float minInclusive, float maxInclusive);
+  // The generator's state as its seed and the numbers drawn since: the same in every C++
+  // library, where the generator's own text form is not.
+  unsigned randomSeed() const { return rng_.seed; }
+  unsigned long long randomDraws() const { return rng_.draws; }
+  void RestoreRandom(unsigned seed, unsigned long long draws);
 
   // ---- services ----
   PrefStore& prefs() { return prefs_; }
@@ -202,7 +252,20 @@ class Engine {
   };
   std::vector<RunningRoutine> routines_;
 
-  std::mt19937 rng_;
+  // The one generator, counting its draws.
+  struct CountingGenerator {
+    std::mt19937 generator;
+    unsigned seed = 0;
+    unsigned long long draws = 0;
+    using result_type = std::mt19937::result_type;
+    result_type operator()() {
+      ++draws;
+      return generator();
+    }
+  };
+  CountingGenerator rng_;
+  EngineObserver* observer_ = nullptr;
+  bool inFrame_ = false;
   double time_ = 0;
   float frameDt_ = 0;
   float accumulator_ = 0;

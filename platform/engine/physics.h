@@ -95,6 +95,8 @@ class PhysicsWorld {
   void Step(float dt);
 
   size_t bodyCount() const;
+  // No body, and none waiting to be made.
+  bool empty() const;
   float gravity = -9.81f * 3;  // y axis; the ball is heavy so it hugs the road
 
  private:

@@ -598,6 +598,7 @@ void PhysicsWorld::Remove(Collider& collider) { impl_->Remove(collider); }
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
 void PhysicsWorld::NoteMoved(const GameObject& object) { impl_->NoteMoved(object); }
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->removedBodies; }
+bool PhysicsWorld::empty() const { return bodyCount() == 0 && impl_->pending.empty(); }
 
 // For tests and diagnostics: the pairs the broadphase keeps in the world that holds this
 // collider's body (0 when it has none). Reached through a body because the world's insides are

@@ -72,9 +72,7 @@ class Button : public WidgetBase<Button> {
   std::function<void()> onClick;  // the binding made in the scene
 
   // A press: calls the binding only when the button is usable.
-  void Press() {
-    if (interactable && onClick) onClick();
-  }
+  void Press();
 };
 
 // A slider the player can move has a knob; one that is not interactable is drawn as a progress
@@ -108,11 +106,7 @@ class Toggle : public WidgetBase<Toggle> {
   std::string label;
   bool isOn = true;
   std::function<void(bool)> onValueChanged;
-  void SetFromInput(bool on) {
-    if (on == isOn) return;
-    isOn = on;
-    if (onValueChanged) onValueChanged(on);
-  }
+  void SetFromInput(bool on);
 };
 
 // How scripts print widget references.
