@@ -62,6 +62,18 @@ bool HasTrackMark(const GameObject& gate) {
   return false;
 }
 
+// The continue panel's buttons, by their objects' names in the scene.
+constexpr char kPayButton[] = "Continue200";
+constexpr char kDeclineButton[] = "NoThanks";
+
+Button* FindButtonNamed(GameObject* root, const std::string& name) {
+  if (!root) return nullptr;
+  if (auto* button = root->GetComponent<Button>(); button && root->name == name) return button;
+  for (GameObject* child : root->children())
+    if (Button* found = FindButtonNamed(child, name)) return found;
+  return nullptr;
+}
+
 }  // namespace
 
 AutoplayBot::AutoplayBot(Engine& engine) : engine_(engine) {}
@@ -252,10 +264,15 @@ void AutoplayBot::Steer() {
     steering_->SetValueFromInput(planner_.NextX(LookAhead()));
 }
 
+// Through the panel's buttons, as a player's press (and so the run's recording) goes.
 void AutoplayBot::AnswerContinueOffer() {
-  if (!givingUp() && engine_.prefs().GetInt(keys::kMoney) >= Respawn::kPrice) {
-    offer_->Cont200();
-    ++continues_;
+  const bool pay = !givingUp() && engine_.prefs().GetInt(keys::kMoney) >= Respawn::kPrice;
+  Button* button = FindButtonNamed(offer_->continueads, pay ? kPayButton : kDeclineButton);
+  if (pay) ++continues_;
+  if (button) {
+    button->Press();
+  } else if (pay) {
+    offer_->Cont200();  // the operations the buttons are bound to
   } else {
     offer_->Decline();
   }

@@ -8,9 +8,10 @@ namespace tw::replay {
 
 namespace {
 
-// FNV-1a, 32 bits.
+// FNV-1a, 32 bits, going on from `hash`.
 class Fnv {
  public:
+  explicit Fnv(uint32_t hash) : hash_(hash) {}
   void Add(const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 16777619u;
@@ -24,22 +25,23 @@ class Fnv {
   uint32_t hash() const { return hash_; }
 
  private:
-  uint32_t hash_ = 2166136261u;
+  uint32_t hash_;
 };
 
 }  // namespace
 
-uint32_t RunChecksum(const Engine& engine) {
-  Fnv fnv;
+void RunChecksum::AddFrame(Engine& engine) {
+  Fnv fnv(hash_);
   const unsigned long long draws = engine.randomDraws();
   fnv.Add(&draws, sizeof draws);
-  for (const auto& o : engine.objects()) {
-    const auto* body = o->GetComponent<RigidBody>();
-    if (!body || body->isKinematic || !o->activeInHierarchy()) continue;
-    fnv.Add(o->position());
-    fnv.Add(body->velocity);
-  }
-  return fnv.hash();
+  const EngineClock clock = engine.clock();
+  fnv.Add(&clock.time, sizeof clock.time);
+  fnv.Add(clock.accumulator);
+  engine.physics().ForEachDynamicBody([&fnv](const RigidBody& body) {
+    fnv.Add(body.gameObject->position());
+    fnv.Add(body.velocity);
+  });
+  hash_ = fnv.hash();
 }
 
 }  // namespace tw::replay

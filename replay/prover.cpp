@@ -223,6 +223,7 @@ int PlayRun(const Recording& rec, const content::TileSet& tiles, const ProofLimi
   engine.LoadSceneNow(names::kGameScene);
 
   ControlFinder controls(engine, rec.controls);
+  RunChecksum checksum;
   size_t next = 0;
   auto applyEventsBefore = [&](uint32_t frame) {
     for (; next < rec.events.size() && rec.events[next].frame == frame; ++next)
@@ -238,8 +239,9 @@ int PlayRun(const Recording& rec, const content::TileSet& tiles, const ProofLimi
     engine.Frame(rec.frames[f]);
     replay.frames_ = proof.frames = f + 1;
     const uint32_t done = f + 1;
+    checksum.AddFrame(engine);
     if (done % kCheckpointFrames == 0 && done / kCheckpointFrames <= rec.checkpoints.size() &&
-        RunChecksum(engine) != rec.checkpoints[done / kCheckpointFrames - 1])
+        checksum.value() != rec.checkpoints[done / kCheckpointFrames - 1])
       Refuse(Refusal::Diverged,
              "the replay left the recorded run by frame " + std::to_string(done));
     if (done % 64 == 0) {

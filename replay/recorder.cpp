@@ -41,6 +41,13 @@ std::vector<KeptField> KeptFieldsOf(const Engine& engine) {
   return fields;
 }
 
+// The last frame never has a checksum: a run can end in the middle of it.
+void TrimCheckpoints(Recording& r) {
+  const size_t frames = r.frames.size();
+  const size_t keep = frames == 0 ? 0 : (frames - 1) / kCheckpointFrames;
+  if (r.checkpoints.size() > keep) r.checkpoints.resize(keep);
+}
+
 }  // namespace
 
 std::optional<int> CurrentRunScore(const Engine& engine) {
@@ -106,25 +113,21 @@ void Recorder::Finish(int score, bool reported) {
   Recording& r = run_->recording;
   r.score = score;
   r.reported = reported;
-  // The last frame never has a checksum: a run can end in the middle of it.
-  const size_t frames = r.frames.size();
-  const size_t keep = frames == 0 ? 0 : (frames - 1) / kCheckpointFrames;
-  if (r.checkpoints.size() > keep) r.checkpoints.resize(keep);
+  TrimCheckpoints(r);
   Recording done = std::move(r);
   run_.reset();
   if (onFinished_) onFinished_(done);
 }
 
+// The recording so far goes with the report; the run goes on (a crash that is continued
+// reports a best score, and the run's end may report a better one).
 std::optional<std::vector<uint8_t>> Recorder::ScoreReported(int score) {
   if (!run_) return std::nullopt;
-  Recording copy = run_->recording;
-  Finish(score, true);
-  copy.score = score;
-  copy.reported = true;
-  const size_t frames = copy.frames.size();
-  const size_t keep = frames == 0 ? 0 : (frames - 1) / kCheckpointFrames;
-  if (copy.checkpoints.size() > keep) copy.checkpoints.resize(keep);
-  return Encode(copy);
+  Recording sofar = run_->recording;
+  sofar.score = score;
+  sofar.reported = true;
+  TrimCheckpoints(sofar);
+  return Encode(sofar);
 }
 
 void Recorder::FinishSession() {
@@ -150,8 +153,9 @@ void Recorder::FrameEnded() {
   if (!run_) return;
   Recording& r = run_->recording;
   // The frame in which the run's scene was built is not the run's.
-  if (!r.frames.empty() && r.frames.size() % kCheckpointFrames == 0)
-    r.checkpoints.push_back(RunChecksum(engine_));
+  if (r.frames.empty()) return;
+  run_->checksum.AddFrame(engine_);
+  if (r.frames.size() % kCheckpointFrames == 0) r.checkpoints.push_back(run_->checksum.value());
 }
 
 void Recorder::PlayerInputGiven(const PlayerInput& input) {

@@ -4,14 +4,15 @@
 // services' replies (through the services it wraps, see recorded_services.h). The game knows
 // nothing of it: it watches the engine and stands between the game and its services.
 //
-// A run's recording ends when the game reports a score (the recording travels with it), when
-// its scene is left, or when the session ends; `onFinished` gets each one.
+// A score the game reports takes the run's recording so far along. A run's recording ends when
+// its scene is left or the session ends; `onFinished` gets each one.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/device.h"
 #include "platform/engine/engine.h"
+#include "replay/checksum.h"
 #include "replay/controls.h"
 #include "replay/recording.h"
 
@@ -43,8 +44,8 @@ class Recorder : public EngineObserver {
   // not the run's.
   uint32_t NextGamesRequest() { return nextRequest_++; }
   void GamesReplied(uint32_t request, bool success, std::function<void()> call);
-  // The game reported `score`: its run's recording ends here. Returns it (encoded), or nothing
-  // when no run is being recorded.
+  // The game reported `score`: the run's recording up to here (encoded), or nothing when no
+  // run is being recorded.
   std::optional<std::vector<uint8_t>> ScoreReported(int score);
 
   bool recording() const { return run_.has_value(); }
@@ -56,6 +57,7 @@ class Recorder : public EngineObserver {
   struct Run {
     Recording recording;
     uint32_t firstRequest = 0;
+    RunChecksum checksum;
   };
   struct Waiting {
     std::optional<Event> reply;  // none: not the run's (asked before it began)

@@ -124,7 +124,7 @@ struct Recording {
   uint64_t contentHash = 0;
   PlatformKind platform = PlatformKind::Other;
   int32_t score = 0;
-  bool reported = false;  // the game reported the score to the games service in its last frame
+  bool reported = false;  // the recording ends in the frame where the game reported the score
 
   unsigned seed = 0;
   uint64_t draws = 0;

@@ -102,7 +102,7 @@ void ReplayGamesService::Ask(GamesResultCallback onDone) {
 
 void ReplayGamesService::ReportScore(long long score, const std::string&,
                                      GamesResultCallback onDone) {
-  if (!reported_) reported_ = score;
+  reported_ = score;
   Ask(std::move(onDone));
 }
 

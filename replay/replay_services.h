@@ -49,7 +49,7 @@ class ReplayGamesService : public GamesService {
   // The run begins: its requests are counted from here, as the recorder counts them.
   void BeginRun(bool signedIn);
   std::optional<std::string> Reply(const Event& e);
-  // The first score the game reported in the run.
+  // The last score the game reported in the run.
   std::optional<long long> reportedScore() const { return reported_; }
 
  private:

@@ -62,6 +62,7 @@ struct EngineClock {
   double time = 0;
   long long frameCount = 0;
   float accumulator = 0;
+  bool operator==(const EngineClock&) const = default;
 };
 
 class Engine {

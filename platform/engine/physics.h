@@ -10,6 +10,7 @@
 //   trigger on either side calls OnTriggerEnter on both objects' components; a solid pair calls
 //   OnCollisionEnter. A pair is only tested when at least one side is dynamic or a moving
 //   trigger, so static and kinematic scenery never pays for pairs among itself.
+#include <functional>
 #include <memory>
 
 #include "platform/engine/object.h"
@@ -97,6 +98,8 @@ class PhysicsWorld {
   size_t bodyCount() const;
   // No body, and none waiting to be made.
   bool empty() const;
+  // Calls `visit` with each dynamic body (the ball), in the order the bodies were made.
+  void ForEachDynamicBody(const std::function<void(const RigidBody&)>& visit) const;
   float gravity = -9.81f * 3;  // y axis; the ball is heavy so it hugs the road
 
  private:

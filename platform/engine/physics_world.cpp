@@ -600,6 +600,11 @@ void PhysicsWorld::NoteMoved(const GameObject& object) { impl_->NoteMoved(object
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->removedBodies; }
 bool PhysicsWorld::empty() const { return bodyCount() == 0 && impl_->pending.empty(); }
 
+void PhysicsWorld::ForEachDynamicBody(const std::function<void(const RigidBody&)>& visit) const {
+  for (const Body* b : impl_->moving)
+    if (!b->removed && b->kind == BodyKind::kDynamic) visit(*b->rigidBody);
+}
+
 // For tests and diagnostics: the pairs the broadphase keeps in the world that holds this
 // collider's body (0 when it has none). Reached through a body because the world's insides are
 // private to this file.
