@@ -61,7 +61,7 @@ void PlayFrame() {
   float dt = std::chrono::duration<float>(now - play->last).count();
   play->last = now;
   // Whole microseconds, as on the desktop: a recorded frame's length then takes two bytes.
-  s.window->Frame(s.engine, replay::RoundToMicroseconds(
+  s.window->Frame(s.engine, tw::replay::RoundToMicroseconds(
                                 dt > kLongestShownGap ? kNormalFrame : std::min(dt, 0.1f)));
   tw::web::AfterFrame();
 }

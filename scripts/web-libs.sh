@@ -118,6 +118,21 @@ build_sqlite() {
     cp "$src/build-host/sqlite3.h" "$prefix/include/"
 }
 
+# zlib, for the recordings of runs: its C files compiled as they are.
+build_zlib() {
+  local src=$1 prefix=$2
+  local out="$src/build-web"
+  mkdir -p "$out" "$prefix/lib" "$prefix/include"
+  local objects=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+    inftrees trees uncompr zutil; do
+    emcc -O2 -w -I"$src" -c "$src/$f.c" -o "$out/$f.o" >&2
+    objects+=("$out/$f.o")
+  done
+  emar rcs "$prefix/lib/libz.a" "${objects[@]}"
+  cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+}
+
 # ImGui and its SDL2 and OpenGL 3 backends, the latter for WebGL 2 (OpenGL ES 3).
 build_imgui() {
   local src=$1 prefix=$2
@@ -172,4 +187,5 @@ build_one libsdl2-mixer build_sdl2_mixer
 build_one bullet build_bullet
 build_one sqlite3 build_sqlite
 build_one imgui build_imgui
+build_one zlib build_zlib
 echo "$root"

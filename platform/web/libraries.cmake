@@ -38,6 +38,8 @@ endfunction()
 tw_web_library(PkgConfig::BULLET INCLUDE ${TW_WEB_INCLUDE}/bullet
                LIBS BulletDynamics BulletCollision LinearMath)
 tw_web_library(SQLite::SQLite3 INCLUDE ${TW_WEB_INCLUDE} LIBS sqlite3)
+# Recordings of runs are compressed with zlib.
+tw_web_library(ZLIB::ZLIB INCLUDE ${TW_WEB_INCLUDE} LIBS z)
 tw_web_library(nlohmann_json::nlohmann_json INCLUDE ${TW_HOST_HEADERS})
 tw_web_library(CLI11::CLI11 INCLUDE ${TW_HOST_HEADERS})
 tw_web_library(Threads::Threads)  # the browser build runs on one thread
