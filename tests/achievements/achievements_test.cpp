@@ -163,6 +163,22 @@ TEST_F(TrackerTest, AnUnlockedOrCollectedAchievementIsNotTestedAgain) {
   EXPECT_FALSE(tracker->PopUp->activeSelf());
 }
 
+// An unlock in the frame its scene is left shows its pop-up in the scene that follows, once: the
+// scene after that opens without it.
+TEST_F(TrackerTest, AnUnlockAsTheSceneIsLeftShowsInTheNextSceneOnly) {
+  Frames(1);
+  engine.LoadScene("Test");  // as PLAY AGAIN asks, in the frame the run is evaluated
+  EndRunAt(60);
+  ASSERT_EQ(State(keys::kAchS50), 1);
+  Frames(1);  // the next scene's tracker starts
+  EXPECT_TRUE(tracker->PopUp->activeSelf());
+  EXPECT_EQ(tracker->AchievementName->text, "SCORE 50 - COLLECT REWARD");
+
+  engine.LoadScene("Test");
+  Frames(2);
+  EXPECT_FALSE(tracker->PopUp->activeSelf()) << "the pop-up came back at a later load";
+}
+
 // ---- lifetime counters ----
 
 struct CounterCase {

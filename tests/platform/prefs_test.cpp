@@ -289,6 +289,34 @@ TEST_F(PrefStoreTest, KeyWrittenTwiceInAFrameKeepsItsLastValue) {
   EXPECT_EQ(StoredNow("diamonds"), "5");
 }
 
+// A frame's save of several keys that finds the file busy (the checkpointer emptying the log
+// longer than the commit waits) is undone whole: the next frame's save starts afresh and writes
+// them all, and the saves after it go in too. Here a third connection in the game's process
+// holds the write lock for the first save.
+TEST_F(PrefStoreTest, ASaveOfSeveralKeysThatFindsTheFileBusyIsWrittenByTheNextOne) {
+  auto store = Open();
+  store->SetInt("diamonds", 1);
+  store->Flush();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, "unix-excl"), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(holder, &sqlite3_close);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  store->SetInt("diamonds", 2);
+  store->SetFloat("volume", 0.5f);
+  store->Flush();
+  ASSERT_TRUE(store->hasUnsavedChanges()) << "the save went through the held lock";
+  EXPECT_EQ(log.Errors().size(), 1u);
+
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->Flush();
+  EXPECT_FALSE(store->hasUnsavedChanges()) << store->lastWriteError();
+  store->SetInt("diamonds", 3);
+  store->Flush();
+  EXPECT_EQ(StoredNow("diamonds"), "3");
+  EXPECT_EQ(StoredNow("volume"), "0.5");
+}
+
 // A game killed in the middle of a write in rollback-journal mode leaves a hot journal beside the
 // file. The next start rolls it back and opens the last whole state: before, the read-only look
 // at the file was refused ("attempt to write a readonly database") at every start.
