@@ -19,29 +19,16 @@
 #include "run/mechanics.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
+#include "tests/scenes/scene_driver.h"
 
 namespace tw::scenes {
 namespace {
 
-class RewardFlightsTest : public ::testing::Test {
+class RewardFlightsTest : public ::testing::Test, protected SceneDriver {
  protected:
-  void SetUp() override {
-    RegisterScenes(engine_, tiles_);
-    prefs_.SetInt(keys::kFirstPlay, 1);
-  }
-  void Load(const std::string& scene) {
-    engine_.LoadSceneNow(scene);
-    Frames(2);
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine_.Frame(0.01f);
-  }
-  GameObject& Object(const std::string& name) {
-    GameObject* o = engine_.FindAny(name);
-    if (!o) ADD_FAILURE() << "the scene has no " << name;
-    return o ? *o : *engine_.objects().front();
-  }
-  void Press(const std::string& name) {
+  void SetUp() override { Drive(engine_); }
+  // A press with nothing after it: the flights are watched frame by frame.
+  void Tap(const std::string& name) {
     Button* button = Object(name).GetComponent<Button>();
     ASSERT_NE(button, nullptr) << name;
     button->Press();
@@ -73,7 +60,6 @@ class RewardFlightsTest : public ::testing::Test {
     return {first, last};
   }
 
-  content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
   MemoryPrefStore prefs_;
   tw::testing::RecordingAudio audio_;
   sdk::LocalAdNetwork ads_{engine_, sdk::LocalAdSettings{0, 1}};
@@ -84,7 +70,7 @@ class RewardFlightsTest : public ::testing::Test {
 TEST_F(RewardFlightsTest, TheFreeGiftFliesFromItsButtonToTheBalance) {
   Load(names::kMainMenuScene);
   const int before = prefs_.GetInt(keys::kMoney);
-  Press("RewardButton");
+  Tap("RewardButton");
   ASSERT_EQ(prefs_.GetInt(keys::kMoney), before + 100);
   auto [first, last] = FirstDiamondsWay();
   const Rect gift = Object("RewardButton").GetComponent<Button>()->rect;
@@ -98,9 +84,9 @@ TEST_F(RewardFlightsTest, TheFreeGiftFliesFromItsButtonToTheBalance) {
 TEST_F(RewardFlightsTest, APurchaseFliesFromTheBalanceToWhatItBought) {
   prefs_.SetInt(keys::kMoney, 2000);
   Load(names::kMainMenuScene);
-  Press("ShopButton");
+  Tap("ShopButton");
   Frames(1);
-  Press("BallRED");
+  Tap("BallRED");
   ASSERT_EQ(prefs_.GetInt(keys::kMoney), 1500);
   auto [first, last] = FirstDiamondsWay();
   const Rect tile = Object("BallRED").GetComponent<Button>()->rect;
@@ -113,9 +99,9 @@ TEST_F(RewardFlightsTest, APurchaseFliesFromTheBalanceToWhatItBought) {
 // without a press.
 TEST_F(RewardFlightsTest, NothingFliesWithoutAPaymentMadeByAPress) {
   Load(names::kMainMenuScene);
-  Press("ShopButton");
+  Tap("ShopButton");
   Frames(1);
-  Press("BallRED");  // 500, with nothing in the balance
+  Tap("BallRED");  // 500, with nothing in the balance
   Frames(30);
   EXPECT_TRUE(Flying().empty());
   prefs_.SetInt(keys::kMoney, 900);
@@ -128,11 +114,11 @@ TEST_F(RewardFlightsTest, AnAdsRewardFliesOnceTheAdHasLeftTheScreen) {
   Load(names::kMainMenuScene);
   Frames(10);  // the stand-in ad loads
   const int before = prefs_.GetInt(keys::kMoney);
-  Press("FreeDiamondsAd");
+  Tap("FreeDiamondsAd");
   Frames(200);  // the one-second countdown, and more
   ASSERT_EQ(prefs_.GetInt(keys::kMoney), before + 100);
   EXPECT_TRUE(Flying().empty()) << "diamonds fly under the ad";
-  Press("AdClose");
+  Tap("AdClose");
   auto [first, last] = FirstDiamondsWay();
   EXPECT_LT(Distance(first, Object("FreeDiamondsAd").GetComponent<Button>()->rect), 150);
   EXPECT_LT(Distance(last, Object("Balance").GetComponent<Text>()->rect), 60);
@@ -170,12 +156,12 @@ TEST_F(RewardFlightsTest, ADoublingShowsWhatTheRunPaidAndFliesFromTheRunsFigure)
   const Text& shown = *Object("RunDiamondsShown").GetComponent<Text>();
   EXPECT_EQ(shown.text, "37");
   EXPECT_EQ(Object("RunDiamondsLabel").GetComponent<Text>()->text, "THIS RUN \u25C6");
-  Press("DoubleItButton");
+  Tap("DoubleItButton");
   Frames(1);
-  Press("DoubleMoneyWatchAd");
+  Tap("DoubleMoneyWatchAd");
   Frames(200);
   ASSERT_EQ(prefs_.GetInt(keys::kMoney), 1000 + 37 + 37);
-  Press("AdClose");
+  Tap("AdClose");
   auto [first, last] = FirstDiamondsWay();
   EXPECT_LT(Distance(first, shown.rect), 150);
   EXPECT_LT(Distance(last, Object("Balance").GetComponent<Text>()->rect), 60);
