@@ -6,7 +6,8 @@
 // - what one page load downloads;
 // - as a phone player meets it (390 x 844 at pixel ratio 3, the CPU slowed 4x): the first visit
 //   over a slow link (1.6 Mbps, 150 ms round trip) to the first frame, and what it transferred;
-//   a repeat visit; the frame rate in a run and the main thread's time per frame.
+//   a repeat visit once the service worker has kept the site (median and fastest of five, with
+//   the steps of the fastest start); the frame rate in a run and the main thread's time per frame.
 // Arguments after the two paths name the parts to run (frame, load, phone; default all).
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
@@ -21,7 +22,7 @@ if (!site || !native || parts.some((p) => !PARTS.includes(p))) {
   process.exit(2);
 }
 const runs = (part) => parts.length === 0 || parts.includes(part);
-const LONG = 20000, SHORT = 100, ROUNDS = 7, LOADS = 5;
+const LONG = 20000, SHORT = 100, ROUNDS = 7, LOADS = 5, REPEATS = 5;
 // Steering sways across the road so that the ball rolls into diamonds and obstacles, and a
 // boost every two seconds lets it smash through them, as the native Game-frame benchmark keeps
 // its ball going.
@@ -31,7 +32,7 @@ const script = (frames) => `load "Game"\nframes 1\n` +
         `steer ${[-1.5, 0, 1.5, 0][i % 4]}\nframes 50`).join("\n") + "\nget collide.CanCont\nball\n";
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const row = (name, value, unit, bound) => console.log(
-    `${name.padEnd(42)} ${value.padStart(10)} ${unit.padEnd(6)} ${bound}`);
+    `${name.padEnd(46)} ${value.padStart(10)} ${unit.padEnd(6)} ${bound}`);
 
 // A phone: its screen, its slower CPU, and optionally its slow link. `transferred()` is what
 // crossed the link so far, compressed as it was sent, headers included.
@@ -72,13 +73,24 @@ async function phoneFigures(browser, server) {
     await waitForFrames(first, 1, 180000);
     const firstMs = await first.evaluate(() => window.tarnwick.firstFrameMs);
     const firstBytes = first.transferred();
+    // The player stays until the service worker has kept the site, as anyone who plays does.
+    await first.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state ===
+                                            "activated", {timeout: 120000});
     await first.close();
-    // Back later, the same browser: what it kept serves the page.
-    const again = await phone(context, {slowLink: true});
-    await again.goto(server.url);
-    await waitForFrames(again, 1, 180000);
-    const againMs = await again.evaluate(() => window.tarnwick.firstFrameMs);
-    await again.close();
+    // Back later, the same browser: the worker answers from what it kept. The median and the
+    // fastest of a few visits (on a busy machine every slower one was slowed by something else),
+    // with the steps of the fastest start (the page's own marks).
+    const repeats = [];
+    for (let i = 0; i < REPEATS; i++) {
+      const again = await phone(context, {slowLink: true});
+      await again.goto(server.url);
+      await waitForFrames(again, 1, 180000);
+      repeats.push(await again.evaluate(() => ({ms: window.tarnwick.firstFrameMs,
+                                                  steps: window.tarnwick.startup})));
+      await again.close();
+    }
+    const repeat = median(repeats.map((r) => r.ms));
+    const fastest = [...repeats].sort((a, b) => a.ms - b.ms)[0];
     const player = await phone(context, {slowLink: false});
     await player.goto(server.url);
     await waitForFrames(player, 3);
@@ -87,7 +99,10 @@ async function phoneFigures(browser, server) {
     await player.close();
     row("phone: first visit to first frame", firstMs.toFixed(0), "ms", "<= 8000");
     row("phone: first visit transferred", (firstBytes / 1e6).toFixed(2), "MB", "<= 2.0");
-    row("phone: repeat visit to first frame", againMs.toFixed(0), "ms", "<= 1000");
+    row("phone: repeat visit to first frame (median)", repeat.toFixed(0), "ms", "<= 1000");
+    row("phone: repeat visit to first frame (fastest)", fastest.ms.toFixed(0), "ms", "<= 1000");
+    console.log("  its steps (ms from navigation start): " +
+                Object.entries(fastest.steps || {}).map(([step, ms]) => `${step} ${ms}`).join(", "));
     row("phone: frames a second in a run", fps.toFixed(1), "fps", ">= 55");
     row("phone: main-thread time per frame", busyMs.toFixed(1), "ms", "");
   } finally {

@@ -522,6 +522,23 @@ const checks = {
     await page.closeContext();
   },
 
+  // The menu's music sounds once the player has touched the page (browsers keep a page silent
+  // until then); it is worked out after the first frame, and must still start.
+  async menuMusicPlays(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const {width, height} = page.viewport();
+    await page.touchscreen.tap(Math.round(width / 2), Math.round(height * 0.16));  // the sky
+    await page.waitForFunction(() => {
+      const buffer = Module.SDL2.audio && Module.SDL2.audio.currentOutputBuffer;
+      if (!buffer || Module.SDL2.audioContext.state !== "running") return false;
+      return buffer.getChannelData(0).some((sample) => Math.abs(sample) > 0.01);
+    }, {timeout: 10000, polling: 100}).catch(() => { throw new Error("the menu stays silent"); });
+    if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+    await page.closeContext();
+  },
+
   // A lost drawing context is given back and drawn again, and the game goes on; one that never
   // comes back leaves a "tap to reload" screen, and the reload finds the save.
   async contextLostAndRestored(browser, server) {
