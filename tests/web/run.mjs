@@ -582,7 +582,10 @@ const checks = {
   // Storage that fills up: the refused write is said once, the game plays on, and what was
   // saved before is still there after a reload. The browser aborts a transaction that does not
   // fit, without an error event; here every write transaction aborts so from the moment the
-  // storage is "full".
+  // storage is "full". (A quota set through the DevTools protocol cannot be used: Chromium takes
+  // it only before the origin first uses its storage, and then counts only what a write adds,
+  // so the page's writes, which replace its files with ones of about the same size, still fit
+  // in an origin filled to its last 64 bytes.)
   async storageFull(browser, server) {
     const page = await freshPage(browser);
     await page.evaluateOnNewDocument(() => {
