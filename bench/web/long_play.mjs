@@ -4,7 +4,8 @@
 // meets an obstacle within seconds, turned down at the continue offer, played again from the
 // results. Prints the bytes of the files the page keeps in IndexedDB afterwards (bound: under
 // 1 MB) and the page's main-thread time over the first 5 s of a run, with the CPU slowed 4x as
-// on a phone, on the fresh store and after the last run (bound: within 1.5x). Prints PASS or
+// on a phone, on the fresh store (its second run: the first holds the page's start-up, the
+// service worker's caching) and in the last run (bound: within 1.5x). Prints PASS or
 // FAIL and exits with 1 on FAIL. Before the log was emptied after every commit and the page's
 // writes were coalesced, the files grew by about 170 KB a run and the time by half.
 import path from "node:path";
@@ -12,8 +13,8 @@ import {launch, phonePage, serve, sleep, tapButton, waitForFrames} from "../../t
 
 const [site, runsArgument = "30"] = process.argv.slice(2);
 const runs = Number(runsArgument);
-if (!site || !(runs >= 2)) {
-  console.error("usage: node bench/web/long_play.mjs SITE_DIR [RUNS, at least 2]");
+if (!site || !(runs >= 3)) {
+  console.error("usage: node bench/web/long_play.mjs SITE_DIR [RUNS, at least 3]");
   process.exit(2);
 }
 const LARGEST_STORED_BYTES = 1e6;
@@ -97,8 +98,9 @@ try {
   const devtools = await page.createCDPSession();
   await devtools.send("Performance.enable");
   const started = Date.now();
-  const fresh = await mainThreadOverARun(page, devtools, "PlayButton");
-  for (let run = 2; run < runs; run++) await playARun(page, "RestartButton");
+  await playARun(page, "PlayButton");
+  const fresh = await mainThreadOverARun(page, devtools, "RestartButton");
+  for (let run = 3; run < runs; run++) await playARun(page, "RestartButton");
   const after = await mainThreadOverARun(page, devtools, "RestartButton");
   await page.waitForFunction(() => window.tarnwick.allSaved(), {timeout: 10000, polling: 100});
   const bytes = await page.evaluate(storedBytes);
@@ -106,7 +108,7 @@ try {
   console.log(`${played} (${((Date.now() - started) / 1000).toFixed(0)} s of play)`);
   console.log(`stored files after the last run: ${bytes} bytes (bound ${LARGEST_STORED_BYTES})`);
   console.log(`main-thread time per 5 s of a run, CPU 4x slower: ${fresh.toFixed(0)} ms on the ` +
-              `fresh store, ${after.toFixed(0)} ms after the last run (bound ${LARGEST_SLOWDOWN}x)`);
+              `fresh store, ${after.toFixed(0)} ms in the last run (bound ${LARGEST_SLOWDOWN}x)`);
   if (page.errors.length) console.log("the page reported: " + page.errors.join("; "));
   ok = bytes < LARGEST_STORED_BYTES && after <= LARGEST_SLOWDOWN * fresh && !page.errors.length;
   await context.close();
