@@ -9,7 +9,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {launch, phonePage, serve, sleep, startRun, tapButton, waitForFrames} from "./browser.mjs";
+import {launch, phonePage, playARun, serve, sleep, startRun, storedFiles, tapButton,
+        waitForFrames} from "./browser.mjs";
 import {serveSite} from "../../scripts/serve-site.mjs";
 import {checkScripts} from "./scripts.mjs";
 
@@ -758,7 +759,10 @@ const checks = {
   // Storage that fills up: the refused write is said once, the game plays on, and what was
   // saved before is still there after a reload. The browser aborts a transaction that does not
   // fit, without an error event; here every write transaction aborts so from the moment the
-  // storage is "full".
+  // storage is "full". (A quota set through the DevTools protocol cannot be used: Chromium takes
+  // it only before the origin first uses its storage, and then counts only what a write adds,
+  // so the page's writes, which replace its files with ones of about the same size, still fit
+  // in an origin filled to its last 64 bytes.)
   async storageFull(browser, server) {
     const page = await freshPage(browser);
     await page.evaluateOnNewDocument(() => {
@@ -787,6 +791,24 @@ const checks = {
     await waitForFrames(page, 3);
     const reloaded = await inspect(page, "pref get money\npref get firstplay");
     if (reloaded !== saved) throw new Error(`after the reload ${reloaded}, saved before ${saved}`);
+    await page.closeContext();
+  },
+
+  // After a run the save in the browser's storage is the size of the store, not of what was
+  // played: the store's log is empty there (it is emptied after every commit) and the files
+  // are small. (bench/web/long_play.mjs plays 30 runs.)
+  async aRunKeepsTheSaveSmall(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await playARun(page, "PlayButton");
+    await page.waitForFunction(() => window.tarnwick.allSaved(), {timeout: 10000, polling: 100});
+    const files = await page.evaluate(storedFiles);
+    const listed = JSON.stringify(files);
+    if (!files["/data/prefs.db"]) throw new Error("no store in IndexedDB: " + listed);
+    if (files["/data/prefs.db-wal"]) throw new Error("the store's log is not empty: " + listed);
+    const bytes = Object.values(files).reduce((sum, n) => sum + n, 0);
+    if (bytes > 200000) throw new Error(`after a run ${bytes} bytes are stored: ${listed}`);
     await page.closeContext();
   },
 
