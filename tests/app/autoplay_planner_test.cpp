@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/tile_layout.h"
+#include "tests/param_names.h"
 
 namespace tw::app {
 namespace {
@@ -128,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase{-0.7f, 0.7f, 120, 0.0f},  // a narrow gap at the boost speed
                       GapCase{1.5f, 3.5f, 67, 1.0f},
                       // less room either side than the margin the planner likes to keep
-                      GapCase{-0.55f, 0.55f, 49, 2.0f}));
+                      GapCase{-0.55f, 0.55f, 49, 2.0f}),
+    [](const auto& info) {
+      const GapCase& c = info.param;
+      return "gap_" + testing::NameOf(c.gapLeft) + "_to_" + testing::NameOf(c.gapRight) +
+             "_at_speed_" + testing::NameOf(c.speed) + "_from_" + testing::NameOf(c.startX);
+    });
 
 TEST(PlannerTest, GetsPastGatesThatSweepTheWholeRoad) {
   // Two gates a few lengths apart, sliding across the full road out of step.
