@@ -674,12 +674,14 @@ const checks = {
 };
 
 // tarnwick-server on a free loopback port over a fresh SQLite store; resolves to {url, stop}.
-async function startGamesServer() {
+// `options` are more of its options (--trust-scores lists scores that come without a run).
+async function startGamesServer(options = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-games-"));
   const binary = process.env.TW_SERVER || path.join(repo, "build/release/server/tarnwick-server");
   const {spawn} = await import("node:child_process");
   const child = spawn(binary, ["--port", "0", "--port-file", path.join(folder, "port"),
-                               "--data", path.join(folder, "data")], {stdio: "ignore"});
+                               "--data", path.join(folder, "data"), ...options],
+                      {stdio: "ignore"});
   const portFile = path.join(folder, "port");
   for (let i = 0; i < 300 && !(fs.existsSync(portFile) && fs.readFileSync(portFile, "utf8").trim()); i++)
     await sleep(20);
@@ -702,7 +704,7 @@ async function reportScore(gamesServer, secret, score) {
 // The page served with the games server on its own origin: each browser (its own storage, so
 // its own device secret) signs in and its RANKS screen shows the server's players, ranked.
 checks.onlineLeaderboard = async function (browser) {
-  const games = await startGamesServer();
+  const games = await startGamesServer(["--trust-scores"]);
   const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
                                                      gamesServer: games.url});
   try {
