@@ -739,6 +739,82 @@ checks.onlineLeaderboard = async function (browser) {
   }
 };
 
+// A player in the browser, on a page served with a proving games server: plays a first run
+// by touch, crashes, continues (`how`: "diamonds" or "ad"), and crashes again. Each best score
+// goes to the server with its run's recording; the server replays the run and only then ranks
+// it. TW_KEEP_RECORDINGS=DIR also writes the recordings sent there (browser-HOW-SCORE.twr).
+async function playAProvenRun(browser, gamesUrl, siteUrl, how) {
+  const page = await freshPage(browser);
+  const reports = [];
+  let playerId = "";
+  page.on("request", (r) => {
+    if (r.method() === "POST" && new URL(r.url()).pathname === "/v1/scores")
+      reports.push(JSON.parse(r.postData()));
+  });
+  page.on("response", async (r) => {
+    if (new URL(r.url()).pathname === "/v1/sign-in" && r.status() === 200)
+      playerId = (await r.json()).player_id;
+  });
+  await page.goto(siteUrl);
+  await waitForFrames(page, 3);
+  if (how === "diamonds") await earnTheAdsDiamonds(page, 200);
+  else await sleep(3000);  // the stand-in network loads its ad after a delay
+  await startRun(page);
+  // To the left edge of the road, where the opening tiles put an obstacle.
+  await dragAcrossLowerThird(page, 0.6, 0.3);
+  const shown = (what) => page.waitForFunction(
+      (line) => window.tarnwick.inspect(`get ${line}`)[0] === `${line} = shown`,
+      {timeout: 120000, polling: 100}, what);
+  await shown("Respawn.continueads");
+  await sleep(500);  // the offer's buttons come in
+  await tapButton(page, how === "diamonds" ? "Continue200" : "ContinueAd");
+  if (how === "ad") {
+    await page.waitForFunction(
+        () => window.tarnwick.inspect("get Respawn.continueads")[0] === "Respawn.continueads = hidden",
+        {timeout: 60000, polling: 250});
+    const {width} = page.viewport();
+    await page.touchscreen.tap(width - 40, 40);  // the ad's close button
+  }
+  await dragAcrossLowerThird(page, 0.6, 0.3);
+  await shown("collide.panel");
+  // The best scores the game sent, each proved and the best of them ranked.
+  for (let i = 0; i < 100 && (!playerId || !reports.length); i++) await sleep(100);
+  if (!reports.length) throw new Error(`the ${how} run sent no score`);
+  if (!reports.every((r) => typeof r.recording === "string" && r.recording.length > 100))
+    throw new Error(`the ${how} run sent a score without its recording`);
+  const best = Math.max(...reports.map((r) => r.score));
+  let around = {};
+  for (let i = 0; i < 300 && !(around.rank && around.checking === null); i++) {
+    await sleep(100);
+    around = await (await fetch(`${gamesUrl}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA/around/${playerId}`)).json();
+  }
+  const mine = (around.entries || []).find((e) => e.player_id === playerId);
+  if (!mine || mine.score !== best || around.checking !== null)
+    throw new Error(`the ${how} run's best ${best} is not ranked: ${JSON.stringify(around)}`);
+  const keep = process.env.TW_KEEP_RECORDINGS;
+  if (keep)
+    for (const r of reports)
+      fs.writeFileSync(path.join(keep, `browser-${how}-${r.score}.twr`),
+                       Buffer.from(r.recording, "base64"));
+  if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+  await page.closeContext();
+  return best;
+}
+
+checks.provenRuns = async function (browser) {
+  const games = await startGamesServer();
+  const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
+                                                     gamesServer: games.url});
+  try {
+    for (const how of ["diamonds", "ad"]) await playAProvenRun(browser, games.url, local.url, how);
+    const top = await (await fetch(`${games.url}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA`)).json();
+    if (top.players !== 2) throw new Error(`the leaderboard holds ${JSON.stringify(top)}`);
+  } finally {
+    await local.close();
+    games.stop();
+  }
+};
+
 const server = await serve(path.resolve(site));
 const browser = await launch();
 let failed = 0;
