@@ -33,10 +33,8 @@ site=build/web/site
 ./scripts/install-deps.sh emscripten node-acorn dpkg-dev tcl python3 python3-fonttools
 
 # The site's server, as its own small program: other servers can be started beside it here.
-serve_site() {
-  node scripts/serve-site.mjs "$site" --host "$host" --port "$port" "$@"
-}
-[ "$serve" -eq 0 ] || serve_site --check
+serve_site=(node scripts/serve-site.mjs "$site" --host "$host" --port "$port")
+[ "$serve" -eq 0 ] || "${serve_site[@]}" --check
 
 libs=$(scripts/web-libs.sh)
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DTW_WEB_LIBS="$libs" \
@@ -56,4 +54,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "${TW_JOBS:-$(nproc)}" --target tarnwick-server
 source scripts/games-server.sh
 start_games_server ./build/release/server/tarnwick-server --port 0
-serve_site --games-server "$games_server_url"
+run_beside_games_server "${serve_site[@]}" --games-server "$games_server_url"

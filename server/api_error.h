@@ -13,9 +13,17 @@ class ApiError : public std::runtime_error {
   int status() const { return status_; }
   const std::string& code() const { return code_; }
 
+  // For a refusal that passes with time (429): when to ask again, sent as Retry-After.
+  ApiError& RetryAfter(int seconds) {
+    retryAfterSeconds_ = seconds;
+    return *this;
+  }
+  int retryAfterSeconds() const { return retryAfterSeconds_; }
+
  private:
   int status_;
   std::string code_;
+  int retryAfterSeconds_ = 0;
 };
 
 }  // namespace tw::server

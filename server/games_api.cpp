@@ -1,5 +1,6 @@
 #include "server/games_api.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "achievements/gpgs_ids.h"
@@ -97,6 +98,8 @@ httplib::Server::Handler Guarded(Handler handler) {
       handler(req, res);
     } catch (const ApiError& e) {
       ReplyError(res, e.status(), e.code(), e.what());
+      if (e.retryAfterSeconds() > 0)
+        res.set_header("Retry-After", std::to_string(e.retryAfterSeconds()));
     } catch (const StoreError& e) {
       ReplyError(res, 503, "store_unavailable", std::string("the store failed: ") + e.what());
     } catch (const std::exception& e) {
@@ -175,11 +178,26 @@ void GamesApi::Mount(httplib::Server& http) {
   });
 }
 
+namespace {
+
+// The counters are kept in fixed windows of the wall clock (the stores count by `now / window`):
+// a refused client may ask again when the current window ends.
+ApiError RateLimited(const char* who) {
+  using namespace std::chrono;
+  long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  int secondsLeft = kRateWindowSeconds - static_cast<int>(now % kRateWindowSeconds);
+  ApiError refusal(429, "rate_limited",
+                   std::string("too many requests from this ") + who + "; try again in " +
+                       std::to_string(secondsLeft) + " s");
+  refusal.RetryAfter(secondsLeft);
+  return refusal;
+}
+
+}  // namespace
+
 void GamesApi::LimitRate(const std::string& key, int perMinute, const char* who) {
   if (perMinute <= 0) return;
-  if (store_.CountRequest(key, kRateWindowSeconds) > perMinute)
-    throw ApiError(429, "rate_limited",
-                   std::string("too many requests from this ") + who + "; wait a minute");
+  if (store_.CountRequest(key, kRateWindowSeconds) > perMinute) throw RateLimited(who);
 }
 
 PlayerRecord GamesApi::Authenticate(const Request& req) {
@@ -200,8 +218,7 @@ PlayerRecord GamesApi::Authenticate(const Request& req) {
     found.player = store_.FindPlayer(token->playerId);
   if (!found.player || !SameHash(found.player->tokenHash, Sha256Hex(token->secret)))
     throw ApiError(401, "unauthorized", "the session token is not valid; sign in again");
-  if (perMinute > 0 && found.count > perMinute)
-    throw ApiError(429, "rate_limited", "too many requests from this player; wait a minute");
+  if (perMinute > 0 && found.count > perMinute) throw RateLimited("player");
   return *found.player;
 }
 

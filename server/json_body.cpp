@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "server/api_error.h"
 
@@ -14,6 +16,9 @@ namespace {
 }
 
 struct TooDeep {};
+struct DuplicateField {
+  std::string name;
+};
 
 const nlohmann::json& Field(const nlohmann::json& body, const char* field) {
   auto it = body.find(field);
@@ -24,20 +29,29 @@ const nlohmann::json& Field(const nlohmann::json& body, const char* field) {
 }  // namespace
 
 nlohmann::json ParseBody(std::string_view body, std::initializer_list<std::string_view> allowed) {
+  using Event = nlohmann::json::parse_event_t;
   nlohmann::json parsed;
+  // The fields seen so far in each object still open, innermost last: the library would keep
+  // the last of two equal fields silently, so a request could mean one thing to us and another
+  // to whatever read it before.
+  std::vector<std::set<std::string>> openObjects;
   try {
     // The callback sees every nesting level as it opens and stops the parse past the limit,
     // before a deep document costs anything.
-    parsed = nlohmann::json::parse(
-        body, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-          if ((event == nlohmann::json::parse_event_t::object_start ||
-               event == nlohmann::json::parse_event_t::array_start) &&
-              depth >= kMaxJsonDepth)
-            throw TooDeep{};
-          return true;
-        });
+    parsed = nlohmann::json::parse(body, [&openObjects](int depth, Event event,
+                                                        nlohmann::json& value) {
+      if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth)
+        throw TooDeep{};
+      if (event == Event::object_start) openObjects.emplace_back();
+      if (event == Event::object_end) openObjects.pop_back();
+      if (event == Event::key && !openObjects.back().insert(value.get<std::string>()).second)
+        throw DuplicateField{value.get<std::string>()};
+      return true;
+    });
   } catch (const TooDeep&) {
     Refuse("the body is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  } catch (const DuplicateField& duplicate) {
+    Refuse("the field \"" + duplicate.name + "\" appears more than once");
   } catch (const nlohmann::json::parse_error& e) {
     Refuse("the body is not JSON (at byte " + std::to_string(e.byte) + ")");
   } catch (const nlohmann::json::exception&) {  // a number too large for any type

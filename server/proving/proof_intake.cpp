@@ -7,6 +7,9 @@ namespace tw::server {
 
 namespace {
 
+// A full queue empties at a few hundred runs a second per worker.
+constexpr int kBusyRetrySeconds = 30;
+
 [[noreturn]] void Refuse(const replay::RecordingError& e) {
   switch (e.refusal) {
     case replay::Refusal::UnsupportedVersion:
@@ -52,7 +55,8 @@ ScoreOutcome ProofIntake::Submit(const ScoreReport& report, const std::string& r
   if (auto best = store_.RankOf(report.board, report.player); best && report.score <= best->score)
     return {best->score, false, ScoreState::Listed};
   if (queue_.Waiting() >= rules_.maxWaiting)
-    throw ApiError(503, "busy", "too many runs are waiting for their check; report again later");
+    throw ApiError(503, "busy", "too many runs are waiting for their check; report again later")
+        .RetryAfter(kBusyRetrySeconds);
   // Queued first: a score marked as being checked always has its job.
   queue_.Push(report, *file);
   ScoreReport held = report;

@@ -219,6 +219,9 @@ std::vector<BadRequest> BadRequests() {
       {"too_large", "POST", "/v1/sign-in", Big(300 * 1024), false, 413, "too_large"},
       {"unknown_field", "POST", "/v1/sign-in", R"({"device_secret":"x","admin":true})", false, 400,
        "bad_request"},
+      {"secret_twice", "POST", "/v1/sign-in",
+       R"({"device_secret":")" + Secret(1) + R"(","device_secret":")" + Secret(2) + "\"}", false,
+       400, "bad_request"},
       {"secret_not_a_string", "POST", "/v1/sign-in", R"({"device_secret":12})", false, 400,
        "bad_request"},
       {"secret_too_short", "POST", "/v1/sign-in", R"({"device_secret":"short"})", false, 400,
@@ -235,6 +238,9 @@ std::vector<BadRequest> BadRequests() {
       {"score_below_32_bits", "POST", "/v1/scores", score + "-2147483649}", true, 400,
        "bad_request"},
       {"score_huge", "POST", "/v1/scores", score + "1e400}", true, 400, "bad_request"},
+      // Two equal fields: the parser alone would keep the last one.
+      {"score_twice", "POST", "/v1/scores", score + "5,\"score\":999999}", true, 400,
+       "bad_request"},
       {"score_missing", "POST", "/v1/scores", R"({"leaderboard":")" + kBoard + "\"}", true, 400,
        "bad_request"},
       {"unknown_leaderboard", "POST", "/v1/scores", R"({"leaderboard":"other","score":5})", true,
@@ -298,7 +304,11 @@ TEST_P(GamesApiTest, TheRateLimitsRefuseAPlayerAndAnAddressPastTheirShare) {
   StartServer(limits);
   Player p = SignIn(1);  // 1 from the address
   std::vector<int> statuses;
-  for (int i = 0; i < 4; ++i) statuses.push_back(ReportScore(p, 10 + i).status);  // 2..5
+  std::vector<Reply> statusReplies;
+  for (int i = 0; i < 4; ++i) {  // requests 2..5 from the address
+    statusReplies.push_back(ReportScore(p, 10 + i));
+    statuses.push_back(statusReplies.back().status);
+  }
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429}));
   EXPECT_EQ(store_->RankOf(kBoard, p.id)->score, 12);  // the refused report changed nothing
   Player q = SignIn(2);                                // 6
@@ -307,6 +317,14 @@ TEST_P(GamesApiTest, TheRateLimitsRefuseAPlayerAndAnAddressPastTheirShare) {
   Reply refused = server_->Get(kTopPath);              // 9: past the address's share
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.body["error"], "rate_limited");
+  // Both refusals say when to ask again: within the current one-minute window.
+  for (const Reply& limited : {statusReplies.back(), refused}) {
+    auto retry = limited.headers.find("Retry-After");
+    ASSERT_NE(retry, limited.headers.end()) << limited.body;
+    int seconds = std::stoi(retry->second);
+    EXPECT_GE(seconds, 1);
+    EXPECT_LE(seconds, 60);
+  }
   EXPECT_EQ(server_->Get("/v1/health").status, 200);  // the health check is never limited
 }
 

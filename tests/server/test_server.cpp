@@ -50,8 +50,8 @@ TestServer::~TestServer() {
 namespace {
 
 Reply ToReply(const httplib::Result& result) {
-  if (!result) return {0, nullptr};
-  return {result->status, nlohmann::json::parse(result->body, nullptr, false)};
+  if (!result) return {0, nullptr, {}};
+  return {result->status, nlohmann::json::parse(result->body, nullptr, false), result->headers};
 }
 
 httplib::Headers Auth(const std::string& token) {

@@ -27,6 +27,7 @@ std::vector<std::string> StoreKinds();
 struct Reply {
   int status = 0;
   nlohmann::json body;
+  httplib::Headers headers;
 };
 
 class TestServer {

@@ -20,6 +20,11 @@ gtest_discover_tests(tw_server_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
                      FIXTURES_REQUIRED test_redis RESOURCE_LOCK test_redis
                      ENVIRONMENT TW_TEST_REDIS=${TW_TEST_REDIS_DIR}/redis.sock)
 
+# The launcher of play.sh and web.sh: nothing is left running or behind however it ends.
+add_test(NAME server.launch_script
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/launch_script_test.sh $<TARGET_FILE:tarnwick-server>)
+set_tests_properties(server.launch_script PROPERTIES LABELS unit TIMEOUT 120)
+
 # The game against a games server: two players, headless and in the window.
 add_executable(tw_online_game_tests ${CMAKE_CURRENT_LIST_DIR}/game/two_players_test.cpp
                ${CMAKE_CURRENT_LIST_DIR}/server_process.cpp)
