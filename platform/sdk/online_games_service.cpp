@@ -200,11 +200,12 @@ void OnlineGamesService::OpenLeaderboardScreen(const HttpReply& topReply,
     shown.push_back(entry.value("player_id", ""));
   }
   if (top["entries"].empty()) rows.push_back("   No scores yet");
-  if (around["checking"].is_number())
+  const bool checking = around["checking"].is_number();
+  if (checking)
     rows.push_back("Your score " + std::to_string(around["checking"].get<long long>()) +
                    " is being checked");
   if (!around["rank"].is_number()) {
-    rows.push_back("You have no score yet");
+    if (!checking) rows.push_back("You have no score yet");
   } else {
     rows.push_back("Your rank: " + std::to_string(around["rank"].get<long long>()) + " of " +
                    std::to_string(top.value("players", 0LL)));

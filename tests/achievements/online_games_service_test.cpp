@@ -196,9 +196,17 @@ TEST_F(OnlineGamesTest, TheLeaderboardScreenSaysWhichScoreIsBeingChecked) {
   transport->Answer(200, {{"players", 0}, {"entries", json::array()}});
   transport->Answer(200, {{"rank", nullptr}, {"entries", json::array()}, {"checking", 640}});
   Frames(1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"HIGH SCORE", "   No scores yet",
+                                              "Your score 640 is being checked"}));
+  // A better score being checked beside the listed one: both are said.
+  service->ShowLeaderboardUI();
+  json ann = {{"rank", 1}, {"player_id", "00000000000000aa"}, {"name", "Ann"}, {"score", 300}};
+  transport->Answer(200, {{"players", 1}, {"entries", {ann}}});
+  transport->Answer(200, {{"rank", 1}, {"entries", {ann}}, {"checking", 640}});
+  Frames(1);
   EXPECT_EQ(Rows(),
-            (std::vector<std::string>{"HIGH SCORE", "   No scores yet",
-                                      "Your score 640 is being checked", "You have no score yet"}));
+            (std::vector<std::string>{"HIGH SCORE", "   1.  Ann   300  (you)",
+                                      "Your score 640 is being checked", "Your rank: 1 of 1"}));
 }
 
 TEST_F(OnlineGamesTest, TheAchievementsScreenShowsWhatTheServerHas) {
