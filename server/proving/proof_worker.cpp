@@ -1,5 +1,6 @@
 #include "server/proving/proof_worker.h"
 
+#include "platform/printable_text.h"
 #include "server/server_log.h"
 
 namespace tw::server {
@@ -58,8 +59,9 @@ void ProofWorker::Settle(const ProofJob& job, const replay::Proof& proof) {
   if (proof.proven)
     LogLine("proved " + RunName(report) + ": " + proof.reason);
   else
+    // The reason may quote the recording (a stored key's name): shown as outside text.
     LogLine("refused " + RunName(report) + " (" + replay::RefusalName(*proof.refusal) +
-            "): " + proof.reason);
+            "): " + PrintableText(proof.reason));
   queue_.Done(job);
 }
 

@@ -185,6 +185,11 @@ const OnReplay kOnReplay[] = {
          }
      }},
     {"FrameLengthChanged", "diverged", [](replay::Recording& r) { r.frames[60] = 0.05f; }},
+    // A stored key that is none of the game's, named to forge a line of the log.
+    {"ForgedLogLine", "damaged",
+     [](replay::Recording& r) {
+       r.store.push_back({"x\nproved the run of 999999", false, 1});
+     }},
 };
 
 TEST_P(ProvingTest, ARunThatReplaysToSomethingElseIsRefusedLoggedOnceAndKeepsNothing) {
@@ -201,6 +206,7 @@ TEST_P(ProvingTest, ARunThatReplaysToSomethingElseIsRefusedLoggedOnceAndKeepsNot
     auto refused = LinesWith("refused the run of " + std::to_string(run.score), logged);
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_NE(refused[0].find(std::string("(") + c.reason + ")"), std::string::npos) << refused[0];
+    EXPECT_EQ(refused[0].find('\n'), std::string::npos) << refused[0];
   }
 }
 
