@@ -714,14 +714,16 @@ async function startGamesServer(options = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-games-"));
   const binary = process.env.TW_SERVER || path.join(repo, "build/release/server/tarnwick-server");
   const {spawn} = await import("node:child_process");
+  const logFile = path.join(folder, "server.log");
   const child = spawn(binary, ["--port", "0", "--port-file", path.join(folder, "port"),
                                "--data", path.join(folder, "data"), ...options],
-                      {stdio: "ignore"});
+                      {stdio: ["ignore", "ignore", fs.openSync(logFile, "w")]});
   const portFile = path.join(folder, "port");
   for (let i = 0; i < 300 && !(fs.existsSync(portFile) && fs.readFileSync(portFile, "utf8").trim()); i++)
     await sleep(20);
   const port = fs.readFileSync(portFile, "utf8").trim();
   return {url: `http://127.0.0.1:${port}`,
+          log() { return fs.readFileSync(logFile, "utf8"); },
           stop() { child.kill("SIGKILL"); fs.rmSync(folder, {recursive: true, force: true}); }};
 }
 
@@ -778,7 +780,8 @@ checks.onlineLeaderboard = async function (browser) {
 // by touch, crashes, continues (`how`: "diamonds" or "ad"), and crashes again. Each best score
 // goes to the server with its run's recording; the server replays the run and only then ranks
 // it. TW_KEEP_RECORDINGS=DIR also writes the recordings sent there (browser-HOW-SCORE.twr).
-async function playAProvenRun(browser, gamesUrl, siteUrl, how) {
+async function playAProvenRun(browser, games, siteUrl, how) {
+  const gamesUrl = games.url;
   const page = await freshPage(browser);
   const reports = [];
   let playerId = "";
@@ -812,20 +815,24 @@ async function playAProvenRun(browser, gamesUrl, siteUrl, how) {
   }
   await dragAcrossLowerThird(page, 0.6, 0.3);
   await shown("collide.panel");
-  // The best scores the game sent, each proved and the best of them ranked.
-  for (let i = 0; i < 100 && (!playerId || !reports.length); i++) await sleep(100);
-  if (!reports.length) throw new Error(`the ${how} run sent no score`);
+  // The best scores the game sent (the first crash's, then the run's end), each proved, and
+  // the best of them ranked. The last report may still be on its way.
+  const best = await page.evaluate(() => Number(
+      /= (\d+)/.exec(window.tarnwick.inspect("pref get highscore")[0])?.[1] ?? -1));
+  for (let i = 0; i < 100 && !(playerId && reports.some((r) => r.score === best)); i++)
+    await sleep(100);
+  if (!reports.some((r) => r.score === best)) throw new Error(`the ${how} run's best ${best} was not sent`);
   if (!reports.every((r) => typeof r.recording === "string" && r.recording.length > 100))
     throw new Error(`the ${how} run sent a score without its recording`);
-  const best = Math.max(...reports.map((r) => r.score));
-  let around = {};
-  for (let i = 0; i < 300 && !(around.rank && around.checking === null); i++) {
+  let around = {}, mine;
+  for (let i = 0; i < 300 && !(mine?.score === best && around.checking === null); i++) {
     await sleep(100);
     around = await (await fetch(`${gamesUrl}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA/around/${playerId}`)).json();
+    mine = (around.entries || []).find((e) => e.player_id === playerId);
   }
-  const mine = (around.entries || []).find((e) => e.player_id === playerId);
-  if (!mine || mine.score !== best || around.checking !== null)
-    throw new Error(`the ${how} run's best ${best} is not ranked: ${JSON.stringify(around)}`);
+  if (mine?.score !== best || around.checking !== null)
+    throw new Error(`the ${how} run's best ${best} is not ranked: ${JSON.stringify(around)}; ` +
+                    `the server logged: ${games.log().trim().split("\n").slice(1).join(" | ")}`);
   const keep = process.env.TW_KEEP_RECORDINGS;
   if (keep)
     for (const r of reports)
@@ -841,7 +848,7 @@ checks.provenRuns = async function (browser) {
   const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
                                                      gamesServer: games.url});
   try {
-    for (const how of ["diamonds", "ad"]) await playAProvenRun(browser, games.url, local.url, how);
+    for (const how of ["diamonds", "ad"]) await playAProvenRun(browser, games, local.url, how);
     const top = await (await fetch(`${games.url}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA`)).json();
     if (top.players !== 2) throw new Error(`the leaderboard holds ${JSON.stringify(top)}`);
   } finally {
