@@ -100,7 +100,8 @@ class TwoPlayersTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(TwoPlayersTest, EachSeesTheOtherWithTheRightRanks) {
-  ServerProcess server(folder_, {"--data", (folder_ / "server").string()});
+  // The scripts set their scores: listed as reported, with no proof of a run.
+  ServerProcess server(folder_, {"--data", (folder_ / "server").string(), "--trust-scores"});
   fs::path anna = folder_ / "anna", ben = folder_ / "ben";
 
   ScriptRun first = RunScript(WriteScript("anna.tw", PlayAndShowLeaderboard(245, 3)), anna,
