@@ -176,11 +176,12 @@ soak() {  # NAME LABEL GROWTH_PATTERN
   "$build/bench/$name" >"$results/$name.txt" 2>&1 || true
   verdict=$(tail -n 1 "$results/$name.txt")
   read -r median p99 < <(sed -n 's/^frames: [0-9]*, median \([0-9.]*\) us, p99 \([0-9.]*\) us.*/\1 \2/p' \
-    "$results/$name.txt")
+    "$results/$name.txt") || true
   row "$label: frame" "${median:--}" "${p99:--}" us "$verdict"
-  local p999 slowest
+  # A soak that prints no p99.9 leaves read at the end of its input: that is no failure.
+  local p999="" slowest=""
   read -r p999 slowest < <(sed -n 's/^frames: .* p99\.9 \([0-9.]*\) us, slowest \([0-9.]*\) us.*/\1 \2/p' \
-    "$results/$name.txt")
+    "$results/$name.txt") || true
   if [ -n "$p999" ]; then
     row "  p99.9 and the slowest frame" "$p999" "$slowest" us "slowest <= 2000"
   fi
