@@ -34,6 +34,8 @@ struct LeaderboardLine {
   long long score = 0;
   bool you = false;  // the signed-in player's own entry, marked on the screen
 };
+// A heading's or a message's line.
+LeaderboardLine TextLine(const std::string& text);
 // An entry's line: its text says rank, player and score (the caller marks the player's own).
 LeaderboardLine EntryLine(long long rank, const std::string& player, long long score);
 
