@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int kPlayers = 16;
+// The kill comes once every player has had a few replies (or at the latest after kMaxReportingTime,
+// so a stuck server still ends the test), so a slow, busy machine reaches the kill mid-report too.
 constexpr auto kReportingTime = std::chrono::milliseconds(400);
+constexpr auto kMaxReportingTime = std::chrono::seconds(20);
+constexpr int kRepliesBeforeTheKill = 3;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -97,6 +101,14 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
         }
       });
     std::this_thread::sleep_for(kReportingTime);
+    const auto giveUp = std::chrono::steady_clock::now() + kMaxReportingTime;
+    auto everyoneHeardBack = [&] {
+      for (auto& a : acknowledged)
+        if (a < kRepliesBeforeTheKill) return false;
+      return true;
+    };
+    while (!everyoneHeardBack() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     server.Kill();
     if (redis()) KillRedis(redisDir());
     stop = true;
