@@ -110,15 +110,9 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
   return screen;
 }
 
-LeaderboardLine TextLine(const std::string& text) {
-  LeaderboardLine line;
-  line.text = text;
-  return line;
-}
-
 LeaderboardLine EntryLine(long long rank, const std::string& player, long long score) {
   std::string text = "   " + std::to_string(rank) + ".  " + player + "   " + std::to_string(score);
-  LeaderboardLine line = TextLine(text);
+  LeaderboardLine line(text);
   line.rank = rank;
   line.player = player;
   line.score = score;

@@ -135,16 +135,16 @@ void LocalGamesService::ShowLeaderboardUI() {
   }
   std::vector<LeaderboardLine> lines;
   for (const RegisteredItem& board : settings_.leaderboards) {
-    lines.push_back(TextLine(board.title));
+    lines.push_back({board.title});
     try {
       auto entries = database_->TopScores(board.id, kLeaderboardRows);
-      if (entries.empty()) lines.push_back(TextLine("   No scores yet"));
+      if (entries.empty()) lines.push_back({"   No scores yet"});
       for (size_t i = 0; i < entries.size(); ++i)
         lines.push_back(
             EntryLine(static_cast<long long>(i) + 1, entries[i].player, entries[i].score));
     } catch (const GamesDatabaseError& e) {
       Trace(e.what());
-      lines.push_back(TextLine("   Scores cannot be read"));
+      lines.push_back({"   Scores cannot be read"});
     }
   }
   OpenLeaderboardList(engine_, lines);

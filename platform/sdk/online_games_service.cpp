@@ -172,9 +172,9 @@ void OnlineGamesService::ShowLeaderboardUI() {
 void OnlineGamesService::OpenLeaderboardScreen(const HttpReply& topReply,
                                                const HttpReply& aroundReply) {
   json top = Body(topReply), around = Body(aroundReply);
-  std::vector<LeaderboardLine> lines = {TextLine(settings_.leaderboards.front().title)};
+  std::vector<LeaderboardLine> lines = {{settings_.leaderboards.front().title}};
   if (!top.is_object() || !top["entries"].is_array() || !around.is_object()) {
-    lines.push_back(TextLine("   Scores cannot be read"));
+    lines.push_back({"   Scores cannot be read"});
     OpenLeaderboardList(engine_, lines);
     return;
   }
@@ -183,12 +183,12 @@ void OnlineGamesService::OpenLeaderboardScreen(const HttpReply& topReply,
     lines.push_back(Row(entry, playerId_));
     shown.push_back(entry.value("player_id", ""));
   }
-  if (top["entries"].empty()) lines.push_back(TextLine("   No scores yet"));
+  if (top["entries"].empty()) lines.push_back({"   No scores yet"});
   if (!around["rank"].is_number()) {
-    lines.push_back(TextLine("You have no score yet"));
+    lines.push_back({"You have no score yet"});
   } else {
-    lines.push_back(TextLine("Your rank: " + std::to_string(around["rank"].get<long long>()) +
-                             " of " + std::to_string(top.value("players", 0LL))));
+    lines.push_back({"Your rank: " + std::to_string(around["rank"].get<long long>()) + " of " +
+                     std::to_string(top.value("players", 0LL))});
     // The ranks around the player's, when they are not in the top list already.
     for (const json& entry : around["entries"]) {
       std::string id = entry.value("player_id", "");
