@@ -7,6 +7,7 @@
 #include "achievements/leaderboard_vavaz.h"
 #include "achievements/login_once.h"
 #include "common/pref_keys.h"
+#include "platform/engine/reflect.h"
 #include "run/mechanics.h"
 #include "scenes/layout.h"
 #include "scenes/ui.h"
@@ -299,3 +300,10 @@ void BuildMenuAchievements(Engine& e, const MenuObjects& menu) {
 }
 
 }  // namespace tw::scenes
+
+using tw::scenes::AchievementPages;
+TW_REFLECT(AchievementPages) {
+  TW_FIELD(previous);
+  TW_FIELD(next);
+  TW_FIELD(number);
+}

@@ -21,20 +21,23 @@ namespace {
 
 // ---- the looks on sale ----
 
+// A ball's colour, its trail's, and how its surface takes the light in the shop's picture of
+// it: how glossy it is and how much it glows by itself.
 struct BallStyle {
   const char* name;
   Color surface, trail;
+  float gloss, glow;
 };
 const std::array<BallStyle, 9> kBallStyles = {{
-    {"BLUE", {0.15f, 0.45f, 0.95f, 1}, {0.45f, 0.68f, 1, 0.6f}},
-    {"BLACK", {0.12f, 0.12f, 0.14f, 1}, {0.42f, 0.42f, 0.48f, 0.6f}},
-    {"RED", {0.88f, 0.13f, 0.16f, 1}, {1, 0.45f, 0.40f, 0.6f}},
-    {"GREEN", {0.18f, 0.78f, 0.32f, 1}, {0.55f, 1, 0.55f, 0.6f}},
-    {"PINK", {1, 0.45f, 0.75f, 1}, {1, 0.72f, 0.88f, 0.6f}},
-    {"FIRE", {1, 0.45f, 0.05f, 1}, {1, 0.82f, 0.15f, 0.75f}},
-    {"ICE", {0.72f, 0.92f, 1, 1}, {0.92f, 0.98f, 1, 0.65f}},
-    {"NEON", {0.78f, 0.20f, 1, 1}, {0.20f, 1, 0.85f, 0.75f}},
-    {"METAL BLUE", {0.32f, 0.46f, 0.62f, 1}, {0.62f, 0.74f, 0.86f, 0.6f}},
+    {"BLUE", {0.15f, 0.45f, 0.95f, 1}, {0.45f, 0.68f, 1, 0.6f}, 0.55f, 0},
+    {"BLACK", {0.12f, 0.12f, 0.14f, 1}, {0.42f, 0.42f, 0.48f, 0.6f}, 0.75f, 0},
+    {"RED", {0.88f, 0.13f, 0.16f, 1}, {1, 0.45f, 0.40f, 0.6f}, 0.55f, 0},
+    {"GREEN", {0.18f, 0.78f, 0.32f, 1}, {0.55f, 1, 0.55f, 0.6f}, 0.5f, 0},
+    {"PINK", {1, 0.45f, 0.75f, 1}, {1, 0.72f, 0.88f, 0.6f}, 0.4f, 0},
+    {"FIRE", {1, 0.45f, 0.05f, 1}, {1, 0.82f, 0.15f, 0.75f}, 0.3f, 0.8f},
+    {"ICE", {0.72f, 0.92f, 1, 1}, {0.92f, 0.98f, 1, 0.65f}, 0.9f, 0.2f},
+    {"NEON", {0.78f, 0.20f, 1, 1}, {0.20f, 1, 0.85f, 0.75f}, 0.5f, 0.9f},
+    {"METAL BLUE", {0.32f, 0.46f, 0.62f, 1}, {0.62f, 0.74f, 0.86f, 0.6f}, 1, 0},
 }};
 
 // A road is one colour; a sky runs from `color` at the horizon to `top`.
@@ -155,7 +158,9 @@ GameObject* BuildBallPage(Engine& e, GameObject* window, const WindowRows& at, m
     float side = std::min(look.rect().w, look.rect().h);
     Image& swatch = AddPanel(e, tile.gameObject, name + "Look", look.Centered(side, side),
                              looks.balls[i]->color);
-    swatch.radialFill = true;
+    swatch.sphere = true;
+    swatch.gloss = kBallStyles[i].gloss;
+    swatch.glow = kBallStyles[i].glow;
     Image& tick = AddPanel(e, tile.gameObject, name + "InUse",
                            {rect.x + rect.w - 74, rect.y + 12, 62, 62}, {0.25f, 0.80f, 0.40f, 1});
     tick.glyph = "\u2713";

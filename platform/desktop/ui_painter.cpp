@@ -7,6 +7,7 @@
 
 #include "platform/desktop/gl_math.h"
 #include "platform/desktop/touch_targets.h"
+#include "platform/engine/lighting.h"
 #include "platform/engine/render.h"
 
 namespace tw::desktop {
@@ -47,6 +48,64 @@ void FillPie(ImDrawList& list, ImVec2 centre, float radius, float fraction, ImU3
   list.PathStroke(color, false, 1.0f);
 }
 
+Vec3 Unit(const Vec3& v) { return v * (1 / v.Length()); }
+
+// A ball seen from the front, lit by the world's sun: a disc of rings whose corners each take
+// the colour of the sphere's surface there (the sun on it, a highlight where the sun is
+// reflected towards the eye), filled with the colours blended between the corners.
+void FillLitSphere(ImDrawList& list, ImVec2 centre, float radius, const Image& image) {
+  constexpr int kRings = 14, kSegments = 40;
+  constexpr float kShadowSide = 0.28f;  // the share of the colour on the side away from the sun
+  // The sun seen from the screen: x to the right, y up, z towards the eye.
+  const Vec3 sun = Unit({kSunDirection.x, kSunDirection.y, -kSunDirection.z});
+  const Vec3 half = Unit({sun.x, sun.y, sun.z + 1});
+  const float shininess = 6 + 90 * image.gloss * image.gloss, shine = 0.15f + 0.75f * image.gloss;
+  const float ambient = kShadowSide + (1 - kShadowSide) * 0.6f * image.glow;
+  auto colourAt = [&](float x, float y) {  // x, y on the unit disc, y up
+    const Vec3 n{x, y, std::sqrt(std::max(0.0f, 1 - x * x - y * y))};
+    const float facing = std::max(0.0f, n.x * sun.x + n.y * sun.y + n.z * sun.z);
+    const float lit = ambient + (1 - ambient) * facing;
+    const float spot =
+        shine * std::pow(std::max(0.0f, n.x * half.x + n.y * half.y + n.z * half.z), shininess);
+    const Color& c = image.color;
+    return ToImColor({std::min(1.0f, c.r * lit + spot), std::min(1.0f, c.g * lit + spot),
+                      std::min(1.0f, c.b * lit + spot), c.a});
+  };
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  const int vertices = 1 + kRings * kSegments;
+  list.PrimReserve(3 * kSegments + 6 * kSegments * (kRings - 1), vertices);
+  const auto first = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+  list.PrimWriteVtx(centre, uv, colourAt(0, 0));
+  for (int ring = 1; ring <= kRings; ++ring) {
+    const float rho = static_cast<float>(ring) / kRings;
+    for (int s = 0; s < kSegments; ++s) {
+      const float a = 2 * kPi * static_cast<float>(s) / kSegments;
+      const float x = rho * std::cos(a), y = rho * std::sin(a);
+      list.PrimWriteVtx({centre.x + x * radius, centre.y - y * radius}, uv, colourAt(x, y));
+    }
+  }
+  auto at = [first](int ring, int s) {
+    return static_cast<ImDrawIdx>(first + 1 + (ring - 1) * kSegments + (s % kSegments));
+  };
+  for (int s = 0; s < kSegments; ++s) {
+    list.PrimWriteIdx(first);
+    list.PrimWriteIdx(at(1, s));
+    list.PrimWriteIdx(at(1, s + 1));
+  }
+  for (int ring = 1; ring < kRings; ++ring) {
+    for (int s = 0; s < kSegments; ++s) {
+      list.PrimWriteIdx(at(ring, s));
+      list.PrimWriteIdx(at(ring + 1, s));
+      list.PrimWriteIdx(at(ring + 1, s + 1));
+      list.PrimWriteIdx(at(ring, s));
+      list.PrimWriteIdx(at(ring + 1, s + 1));
+      list.PrimWriteIdx(at(ring, s + 1));
+    }
+  }
+  // The mesh's edge is not smoothed; a thin smoothed stroke in the rim's colour is.
+  list.AddCircle(centre, radius - 0.5f, colourAt(0, -1), kSegments, 1.0f);
+}
+
 bool SceneHasSpeedLines(const Engine& engine) {
   const SpeedLines* lines = engine.FindObjectOfType<SpeedLines>();
   return lines && lines->enabled;
@@ -73,7 +132,10 @@ void UiPainter::PaintImage(const Image& image, const CanvasMapping& canvas,
                            ImDrawList& list) const {
   ScreenRect r = canvas.ToScreen(image);
   ImU32 color = ToImColor(image.color);
-  if (image.radialFill) {
+  if (image.sphere) {
+    ImVec2 centre((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    FillLitSphere(list, centre, std::min(r.width(), r.height()) / 2, image);
+  } else if (image.radialFill) {
     ImVec2 centre((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     FillPie(list, centre, std::min(r.width(), r.height()) / 2, image.fillAmount, color);
   } else if (image.fillAmount > 0) {

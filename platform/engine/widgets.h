@@ -89,6 +89,10 @@ class Image : public WidgetBase<Image> {
   float fillAmount = 1;  // 0..1, radial fill
   bool radialFill = false;
   std::string glyph;  // a short symbol drawn in the middle (marks, icons)
+  // Drawn as a ball lit by the world's sun, in `color`: `gloss` (0 to 1) how sharp and bright
+  // its highlight is, `glow` (0 to 1) how much it shines by itself.
+  bool sphere = false;
+  float gloss = 0.5f, glow = 0;
 };
 
 class Toggle : public WidgetBase<Toggle> {

@@ -112,7 +112,11 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
 
 LeaderboardLine EntryLine(long long rank, const std::string& player, long long score) {
   std::string text = "   " + std::to_string(rank) + ".  " + player + "   " + std::to_string(score);
-  return {text, rank, player, score, false};
+  LeaderboardLine line(text);
+  line.rank = rank;
+  line.player = player;
+  line.score = score;
+  return line;
 }
 
 GamesScreen& OpenLeaderboardList(Engine& engine, const std::vector<LeaderboardLine>& lines) {

@@ -3,6 +3,7 @@
 // panel in the current scene with a title, one text row per line and a close control. The
 // window draws them like any other widgets; a scene load takes them away.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -28,6 +29,8 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
 
 // A line of the leaderboard screen: a player's entry (a rank above 0), or a heading or message.
 struct LeaderboardLine {
+  // A heading's or a message's line is its text alone.
+  LeaderboardLine(std::string line = {}) : text(std::move(line)) {}  // NOLINT: a line is a text
   std::string text;  // the whole line, as the screen's row reads: "   1.  You   245"
   long long rank = 0;
   std::string player;

@@ -154,6 +154,47 @@ TEST_F(GameWindowTest, TheFirstMenuOfANewStoreShowsTheSelectedBall) {
   EXPECT_LT(Distance(menu.At(270, 352), black), 40) << "the ball is not the selected black one";
 }
 
+// The shop draws each ball as a ball lit by the sun, not as a flat disc: the red ball is round,
+// bright towards the sun above it and dark on the side away from it, red all over.
+TEST_F(GameWindowTest, TheShopDrawsEachBallAsALitSphere) {
+  fs::path script = dir_ / "shop.tw";
+  std::ofstream(script) << "pref set firstplay int 1\npref set money int 5000\n"
+                           "load \"Main Menu\"\nframes 2\ncall mechanics.Shop\nframes 2\n"
+                           "screenshot \""
+                        << (dir_ / "shop.png").string() << "\"\n";
+  int status = 0;
+  std::string out = PlayInWindow(script, &status);
+  ASSERT_EQ(status, 0) << out;
+  Picture shop = Load(dir_ / "shop.png");
+  ASSERT_EQ(shop.width, 540);
+  // The red ball is the first red from the top while every price can be paid (the fire ball's
+  // dark side, a row further down, is red too).
+  auto red = [&](int x, int y) {
+    auto [r, g, b] = shop.At(x, y);
+    return r > 40 && r > 2 * g && r > 2 * b;
+  };
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+  for (int y = 0; y < shop.height && y0 == INT_MAX; ++y)
+    for (int x = 0; x < shop.width; ++x)
+      if (red(x, y)) y0 = y;
+  for (int y = y0; y < std::min(shop.height, y0 + 160); ++y)
+    for (int x = 0; x < shop.width; ++x)
+      if (red(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  ASSERT_GT(x1 - x0, 60) << "no red ball";
+  EXPECT_NEAR(x1 - x0, y1 - y0, 3) << "not round";
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, radius = (x1 - x0) / 2;
+  auto at = [&](double dx, double dy) {
+    return shop.At(cx + static_cast<int>(dx * radius), cy + static_cast<int>(dy * radius));
+  };
+  auto sum = [](const std::array<int, 3>& p) { return p[0] + p[1] + p[2]; };
+  for (auto [dx, dy] : {std::pair{0.0, 0.0}, {-0.1, 0.8}, {-0.7, 0.2}})
+    EXPECT_TRUE(red(cx + static_cast<int>(dx * radius), cy + static_cast<int>(dy * radius)))
+        << "not red at " << dx << ", " << dy;
+  // Towards the sun (above, a little to the right) against the side away from it.
+  const int sunSide = sum(at(0.15, -0.6)), awaySide = sum(at(-0.1, 0.8));
+  EXPECT_GT(sunSide, 2 * awaySide) << "flat: " << sunSide << " against " << awaySide;
+}
+
 // The power-ups panel's doubled-chance button looks short of diamonds while the balance is below
 // its price, as the other priced buttons do, and turns purple again once the balance can pay.
 TEST_F(GameWindowTest, TheDoubledChanceButtonShowsWhetherTheBalanceCanPayForIt) {

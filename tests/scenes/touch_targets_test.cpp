@@ -95,6 +95,8 @@ struct ScreenCase {
   std::function<void(Game&)> reach;
 };
 
+void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name; }
+
 class EveryScreenTest : public ::testing::TestWithParam<ScreenCase> {
  protected:
   Game game_;
