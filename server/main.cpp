@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "server/games_api.h"
+#include "server/http_server.h"
 #include "server/listen_socket.h"
 #include "server/server_log.h"
 #include "server/storage/open_store.h"
@@ -26,7 +27,7 @@ struct ServerOptions {
 
 // Stops the server on SIGINT or SIGTERM: a thread waits for them, so no handler runs inside
 // the HTTP library.
-std::thread StopOnSignal(httplib::Server& http) {
+std::thread StopOnSignal(tw::server::HttpServer& http) {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -35,7 +36,7 @@ std::thread StopOnSignal(httplib::Server& http) {
   return std::thread([&http, signals] {
     int received = 0;
     sigwait(&signals, &received);
-    http.stop();
+    http.Stop();
   });
 }
 
@@ -48,7 +49,7 @@ int Serve(const ServerOptions& options) {
     std::cerr << "tarnwick-server: " << e.what() << "\n";
     return 1;
   }
-  httplib::Server http;
+  tw::server::HttpServer http;
   size_t threads = options.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http.set_keep_alive_max_count(1000);

@@ -41,7 +41,7 @@ TestServer::TestServer(GamesStore& store, ApiLimits limits) : api_(store, limits
 }
 
 TestServer::~TestServer() {
-  http_.stop();
+  http_.Stop();
   thread_.join();
   SetLogSink(nullptr);
 }
