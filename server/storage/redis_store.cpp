@@ -40,6 +40,17 @@ if tonumber(ARGV[2]) > stored then
 end
 return tostring(stored))lua";
 
+// The slice of the leaderboard around a player in one step: the player's position, the entries
+// `span` either side (member, score, ...) and how many score higher than the first of them.
+constexpr char kAroundPlayer[] = R"lua(
+local position = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if not position then return false end
+local span = tonumber(ARGV[2])
+local first = math.max(0, position - span)
+local range = redis.call('ZREVRANGE', KEYS[1], first, position + span, 'WITHSCORES')
+local above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf')
+return {first, above, range})lua";
+
 }  // namespace
 
 // A reply copied out of hiredis's, so that it outlives the connection's buffer.
@@ -270,15 +281,10 @@ std::vector<RankedEntry> RedisStore::Top(const std::string& board, int count) {
 
 std::vector<RankedEntry> RedisStore::Around(const std::string& board, const std::string& playerId,
                                             int span) {
-  std::string key = BoardKey(board);
-  Reply position = Run({"ZREVRANK", key, playerId});
-  if (position.nil()) return {};
-  long long first = std::max(0LL, position.Integer() - span);
-  auto entries = EntriesOf(
-      Run({"ZREVRANGE", key, Number(first), Number(position.Integer() + span), "WITHSCORES"}));
-  if (entries.empty()) return {};  // the player left the board in between
-  long long above = Run({"ZCOUNT", key, "(" + Number(entries.front().score), "+inf"}).Integer();
-  AssignRanks(entries, first, above);
+  Reply slice = Run({"EVAL", kAroundPlayer, "1", BoardKey(board), playerId, Number(span)});
+  if (slice.nil() || slice.elements.size() != 3) return {};
+  auto entries = EntriesOf(slice.elements[2]);
+  AssignRanks(entries, slice.elements[0].Integer(), slice.elements[1].Integer());
   return WithNames(std::move(entries));
 }
 
@@ -312,16 +318,20 @@ long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
   return Pipeline(CountCommands(key, windowSeconds))[0].Integer();
 }
 
-GamesStore::PlayerAndCount RedisStore::FindPlayerCounting(const std::string& playerId,
-                                                          const std::string& rateKey,
-                                                          int windowSeconds) {
+GamesStore::PlayerAndCounts RedisStore::FindPlayerCounting(const std::string& playerId,
+                                                           const std::vector<std::string>& rateKeys,
+                                                           int windowSeconds) {
   std::vector<Command> commands = {{"HMGET", PlayerKey(playerId), "name", "token"}};
-  for (Command& count : CountCommands(rateKey, windowSeconds)) commands.push_back(count);
+  for (const std::string& key : rateKeys)
+    for (Command& count : CountCommands(key, windowSeconds)) commands.push_back(count);
   auto replies = Pipeline(commands);
-  PlayerAndCount result{std::nullopt, replies[1].Integer()};
+  PlayerAndCounts result;
   const Reply& found = replies[0];
   if (found.elements.size() == 2 && !found.elements[0].nil() && !found.elements[1].nil())
     result.player = PlayerRecord{playerId, found.elements[0].text, found.elements[1].text};
+  // Each key's INCR, then its EXPIRE.
+  for (size_t i = 0; i < rateKeys.size(); ++i)
+    result.counts.push_back(replies[1 + 2 * i].Integer());
   return result;
 }
 

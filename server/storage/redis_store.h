@@ -41,8 +41,9 @@ class RedisStore : public GamesStore {
                         double percent) override;
   std::map<std::string, double> Achievements(const std::string& playerId) override;
   long long CountRequest(const std::string& key, int windowSeconds) override;
-  PlayerAndCount FindPlayerCounting(const std::string& playerId, const std::string& rateKey,
-                                    int windowSeconds) override;
+  PlayerAndCounts FindPlayerCounting(const std::string& playerId,
+                                     const std::vector<std::string>& rateKeys,
+                                     int windowSeconds) override;
 
   // Empties the whole database: for tests and benchmarks on their own Redis only.
   void EraseEverything();
