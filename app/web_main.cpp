@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "platform/web/browser.h"
 #include "replay/recording.h"
 #include "run/collide.h"
+#include "run/continue_offer.h"
 #include "run/mechanics.h"
+#include "run/player_movement.h"
 
 // platform/web/sdl_helpers.js: calling it links in what SDL's JavaScript needs.
 extern "C" void tw_keep_sdl_helpers();
@@ -170,28 +173,59 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tw_button_rect(const char* name) {
 
 namespace {
 
-// The run's II button, when a run is being played: not paused already (a second press would
-// resume), not over (the results are up).
+// The run of the "Game" scene, if one is loaded: the continue offer sits on the scene's manager,
+// the ball carries its movement and its contacts.
+struct Run {
+  tw::Respawn* offer = nullptr;
+  tw::PlayerMovement* movement = nullptr;
+  tw::collide* contacts = nullptr;
+};
+
+std::optional<Run> RunOfTheScene(tw::Engine& engine) {
+  auto* offer = engine.FindObjectOfType<tw::Respawn>();
+  if (!offer || !offer->player) return std::nullopt;
+  return Run{offer, offer->player->GetComponent<tw::PlayerMovement>(),
+             offer->player->GetComponent<tw::collide>()};
+}
+
+bool Shown(const tw::GameObject* object) { return object && object->activeSelf(); }
+
+// A run is on from its start until its results are up: played, paused, crashed or offered a
+// continue.
+bool RunIsOn(tw::Engine& engine) {
+  auto run = RunOfTheScene(engine);
+  return run && !(run->contacts && Shown(run->contacts->panel));
+}
+
+// The run's II button while the run is played: not paused already (a second press would
+// resume), the ball not crashed (the crash stops its movement until a continue, and the continue
+// offer or the results follow the crash pause: a pause pressed then would sit under them), and
+// neither the offer nor the results up.
 tw::Button* PauseButtonOfARunInPlay(tw::Engine& engine) {
   tw::GameObject* object = engine.Find(tw::names::kPauseButtonObject);
   auto* button = object ? object->GetComponent<tw::Button>() : nullptr;
   auto* controller = engine.FindObjectOfType<tw::mechanics>();
-  auto* contacts = engine.FindObjectOfType<tw::collide>();
   if (!button || !button->enabled || !button->interactable || !controller) return nullptr;
-  if (controller->panelopt && controller->panelopt->activeSelf()) return nullptr;
-  if (contacts && contacts->panel && contacts->panel->activeSelf()) return nullptr;
+  if (Shown(controller->panelopt) || !RunIsOn(engine)) return nullptr;
+  auto run = RunOfTheScene(engine);
+  if (Shown(run->offer->continueads)) return nullptr;
+  if (!run->offer->player->activeSelf() || !run->movement || !run->movement->enabled)
+    return nullptr;
   return button;
 }
 
 }  // namespace
 
-// Whether a run is being played (the page keeps the back gesture for it then).
-extern "C" EMSCRIPTEN_KEEPALIVE int tw_run_in_play() {
-  return play && PauseButtonOfARunInPlay(play->session->session().engine) ? 1 : 0;
+// Whether a run is on (the page keeps the back gesture for it then: it pauses the run, or does
+// nothing while the run waits on a panel or a crash).
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_run_on() {
+  return play && RunIsOn(play->session->session().engine) ? 1 : 0;
 }
 
-// The page was put away, or the back gesture was made: during a run, the II button is pressed
-// for the player, who finds the pause panel waiting on return. Returns 1 when it was pressed.
+// The page was put away, or the back gesture was made: while the run is played, the II button
+// is pressed for the player, who finds the pause panel waiting on return. Anywhere else nothing
+// changes: a crashed ball, the continue offer, the results or a panel already up wait as they
+// are. Returns 1 when it was pressed.
 extern "C" EMSCRIPTEN_KEEPALIVE int tw_pause_run() {
   if (!play) return 0;
   tw::Button* pause = PauseButtonOfARunInPlay(play->session->session().engine);

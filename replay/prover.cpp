@@ -1,13 +1,12 @@
 #include "replay/prover.h"
 
 #include <cmath>
-#include <map>
-#include <variant>
 
 #include "common/game_names.h"
 #include "common/pref_keys.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/memory_prefs.h"
 #include "platform/engine/reflect.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -31,30 +30,11 @@ using Clock = std::chrono::steady_clock;
 }
 
 // The replay's store: set to the recorded values as the run's scene is built.
-class ReplayStore : public PrefStore {
+class ReplayStore : public MemoryPrefStore {
  public:
-  using PrefStore::GetFloat;
-  using PrefStore::GetInt;
-  using PrefStore::HasKey;
-  using PrefStore::SetFloat;
-  using PrefStore::SetInt;
-  int GetInt(const std::string& key) const override {
-    auto it = values_.find(key);
-    const int* i = it == values_.end() ? nullptr : std::get_if<int>(&it->second);
-    return i ? *i : 0;
-  }
-  float GetFloat(const std::string& key) const override {
-    auto it = values_.find(key);
-    const float* f = it == values_.end() ? nullptr : std::get_if<float>(&it->second);
-    return f ? *f : 0;
-  }
-  void SetInt(const std::string& key, int value) override { values_[key] = value; }
-  void SetFloat(const std::string& key, float value) override { values_[key] = value; }
-  bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
-
   // Only the game's keys, each with its own type.
   void Reset(const std::vector<StoredValue>& stored) {
-    values_.clear();
+    Clear();
     for (const StoredValue& v : stored) {
       auto known = keys::Catalogue().find(v.key);
       if (known == keys::Catalogue().end())
@@ -64,14 +44,11 @@ class ReplayStore : public PrefStore {
       if (v.isFloat && !std::isfinite(v.floatValue))
         Refuse(Refusal::Damaged, "stored \"" + v.key + "\" is no number");
       if (v.isFloat)
-        values_[v.key] = v.floatValue;
+        SetFloat(v.key, v.floatValue);
       else
-        values_[v.key] = v.intValue;
+        SetInt(v.key, v.intValue);
     }
   }
-
- private:
-  std::map<std::string, std::variant<int, float>> values_;
 };
 
 class Silence : public LogSink {

@@ -213,6 +213,76 @@ void ReadEvents(ByteReader& r, size_t remaining, Recording& rec) {
   }
 }
 
+// ---- the lists of the start state: a count, then each element
+
+template <class T>
+void WriteList(ByteWriter& w, const std::vector<T>& list, void (*writeOne)(ByteWriter&, const T&)) {
+  w.Varint(list.size());
+  for (const T& element : list) writeOne(w, element);
+}
+
+template <class T>
+void ReadList(ByteReader& r, size_t remaining, const char* what, std::vector<T>& list,
+              T (*readOne)(ByteReader&)) {
+  for (size_t i = 0, n = Count(r, remaining, what); i < n; ++i) list.push_back(readOne(r));
+}
+
+void WriteStoredValue(ByteWriter& w, const StoredValue& v) {
+  w.Text(v.key);
+  w.Byte(v.isFloat);
+  if (v.isFloat)
+    w.Float(v.floatValue);
+  else
+    w.Signed(v.intValue);
+}
+
+StoredValue ReadStoredValue(ByteReader& r) {
+  StoredValue v;
+  v.key = r.Text(kMaxText);
+  v.isFloat = Flag(r);
+  if (v.isFloat) {
+    v.floatValue = r.Float();
+  } else {
+    const int64_t value = r.Signed();
+    if (value < INT32_MIN || value > INT32_MAX)
+      Damaged("stored \"" + v.key + "\" runs past 32 bits");
+    v.intValue = static_cast<int>(value);
+  }
+  return v;
+}
+
+void WriteKeptField(ByteWriter& w, const KeptField& f) {
+  w.Text(f.type);
+  w.Text(f.field);
+  w.Text(f.value);
+}
+
+KeptField ReadKeptField(ByteReader& r) {
+  KeptField f;
+  f.type = r.Text(kMaxText);
+  f.field = r.Text(kMaxText);
+  f.value = r.Text(kMaxText);
+  return f;
+}
+
+void WriteControl(ByteWriter& w, const ControlRef& c) {
+  w.Byte(static_cast<uint8_t>(c.kind));
+  w.Text(c.path);
+  w.Varint(c.occurrence);
+}
+
+ControlRef ReadControl(ByteReader& r) {
+  ControlRef c;
+  const uint8_t kind = r.Byte();
+  if (kind > static_cast<uint8_t>(PlayerInput::Kind::Back)) Damaged("a control of no known kind");
+  c.kind = static_cast<PlayerInput::Kind>(kind);
+  c.path = r.Text(kMaxText);
+  const uint64_t occurrence = r.Varint();
+  if (occurrence > UINT32_MAX) Damaged("a control's place runs past 32 bits");
+  c.occurrence = static_cast<uint32_t>(occurrence);
+  return c;
+}
+
 // ---- the body
 
 std::vector<uint8_t> WriteBody(const Recording& rec) {
@@ -227,27 +297,9 @@ std::vector<uint8_t> WriteBody(const Recording& rec) {
   w.Varint(static_cast<uint64_t>(rec.clock.frameCount));
   w.Float(rec.clock.accumulator);
   w.Byte(rec.signedIn);
-  w.Varint(rec.store.size());
-  for (const StoredValue& v : rec.store) {
-    w.Text(v.key);
-    w.Byte(v.isFloat);
-    if (v.isFloat)
-      w.Float(v.floatValue);
-    else
-      w.Signed(v.intValue);
-  }
-  w.Varint(rec.kept.size());
-  for (const KeptField& f : rec.kept) {
-    w.Text(f.type);
-    w.Text(f.field);
-    w.Text(f.value);
-  }
-  w.Varint(rec.controls.size());
-  for (const ControlRef& c : rec.controls) {
-    w.Byte(static_cast<uint8_t>(c.kind));
-    w.Text(c.path);
-    w.Varint(c.occurrence);
-  }
+  WriteList(w, rec.store, WriteStoredValue);
+  WriteList(w, rec.kept, WriteKeptField);
+  WriteList(w, rec.controls, WriteControl);
   WriteFrames(w, rec.frames);
   WriteEvents(w, rec);
   w.Varint(rec.checkpoints.size());
@@ -282,38 +334,9 @@ void ReadBody(std::span<const uint8_t> body, Recording& rec) {
       !(rec.clock.accumulator >= 0 && rec.clock.accumulator < Engine::kFixedStep))
     Damaged("the engine's clock at the start is no clock a game has");
   rec.signedIn = Flag(r);
-  for (size_t i = 0, n = Count(r, left(), "stored values"); i < n; ++i) {
-    StoredValue v;
-    v.key = r.Text(kMaxText);
-    v.isFloat = Flag(r);
-    if (v.isFloat) {
-      v.floatValue = r.Float();
-    } else {
-      const int64_t value = r.Signed();
-      if (value < INT32_MIN || value > INT32_MAX)
-        Damaged("stored \"" + v.key + "\" runs past 32 bits");
-      v.intValue = static_cast<int>(value);
-    }
-    rec.store.push_back(std::move(v));
-  }
-  for (size_t i = 0, n = Count(r, left(), "kept fields"); i < n; ++i) {
-    KeptField f;
-    f.type = r.Text(kMaxText);
-    f.field = r.Text(kMaxText);
-    f.value = r.Text(kMaxText);
-    rec.kept.push_back(std::move(f));
-  }
-  for (size_t i = 0, n = Count(r, left(), "controls"); i < n; ++i) {
-    ControlRef c;
-    const uint8_t kind = r.Byte();
-    if (kind > static_cast<uint8_t>(PlayerInput::Kind::Back)) Damaged("a control of no known kind");
-    c.kind = static_cast<PlayerInput::Kind>(kind);
-    c.path = r.Text(kMaxText);
-    const uint64_t occurrence = r.Varint();
-    if (occurrence > UINT32_MAX) Damaged("a control's place runs past 32 bits");
-    c.occurrence = static_cast<uint32_t>(occurrence);
-    rec.controls.push_back(std::move(c));
-  }
+  ReadList(r, left(), "stored values", rec.store, ReadStoredValue);
+  ReadList(r, left(), "kept fields", rec.kept, ReadKeptField);
+  ReadList(r, left(), "controls", rec.controls, ReadControl);
   ReadFrames(r, left(), rec.frames);
   ReadEvents(r, left(), rec);
   const size_t checkpoints = Count(r, left(), "checksums");

@@ -1,5 +1,6 @@
 #include "scenes/achievement_panels.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "achievements/achievements.h"
@@ -48,6 +49,7 @@ std::string NextUnlockText() {
 void NextUnlockLine::Update() {
   if (!text) return;
   std::string line = NextUnlockText();
+  if (line.empty() && backing) backing->SetActive(false);
   if (line != text->text) text->text = std::move(line);
 }
 
@@ -69,6 +71,29 @@ void AchievementProgress::Update() {
     collect->label = "COLLECT";
   else
     collect->label = target > 0 ? std::to_string(done) + "/" + std::to_string(target) : "LOCKED";
+}
+
+void AchievementPages::Turn(int by) {
+  if (pages.empty()) return;
+  const int last = static_cast<int>(pages.size()) - 1;
+  shown_ = static_cast<size_t>(std::clamp(static_cast<int>(shown_) + by, 0, last));
+  for (size_t i = 0; i < pages.size(); ++i) pages[i]->SetActive(i == shown_);
+  if (previous) previous->interactable = shown_ > 0;
+  if (next) next->interactable = static_cast<int>(shown_) < last;
+  if (number) number->text = std::to_string(shown_ + 1) + "/" + std::to_string(pages.size());
+}
+
+void AchievementPages::OnActivated() {
+  // The page of the first reward that waits, else the first page.
+  const auto& table = AchievementTable();
+  size_t page = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (prefs().GetInt(table[i].key) == Achievements::kRewardWaiting) {
+      page = i / kRowsPerPage;
+      break;
+    }
+  }
+  Turn(static_cast<int>(page) - static_cast<int>(shown_));
 }
 
 namespace {
@@ -96,12 +121,12 @@ Image& AddGlyph(Engine& e, GameObject* parent, const std::string& name, const ch
 void BuildPopUp(Engine& e, GameObject& layer, Achievements& tracker) {
   Image& panel = AddPanel(e, &layer, "AchievementPopUp", {60, 1700, 960, 200}, kPanelColor);
   GameObject* p = panel.gameObject;
-  std::vector<Box> columns = Box(panel.rect).Inset(30, 20).Columns({kRest, 130}, 20);
+  std::vector<Box> columns = Box(panel.rect).Inset(30, 20).Columns({kRest, kThumb}, 20);
   std::vector<Box> lines = columns[0].Rows({70, kRest}, 10);
   AddText(e, p, "PopUpTitle", "ACHIEVEMENT UNLOCKED", lines[0], 46, kGoldColor);
   tracker.AchievementName = &AddText(e, p, "AchievementName", "", lines[1], 40);
   AddButton(
-      e, p, "PopUpOk", "OK", columns[1].Centered(120, 120), [p] { p->SetActive(false); },
+      e, p, "PopUpOk", "OK", columns[1].Centered(kThumb, kThumb), [p] { p->SetActive(false); },
       kQuietButton);
   p->SetActive(false);
   tracker.PopUp = p;
@@ -135,9 +160,9 @@ void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i, 
   Achievements* t = &tracker;
   auto collect = achievement.collect;
   Button& button = AddButton(
-      e, list, "Collect" + n, "COLLECT", cells[3].Inset(0, 8), [t, collect] { (t->*collect)(); },
+      e, list, "Collect" + n, "COLLECT", cells[3].Inset(0, 10), [t, collect] { (t->*collect)(); },
       kGoButton);
-  button.fontSize = 34;
+  button.fontSize = 38;
   button.interactable = false;  // armed by the tracker once the reward waits
   tracker.Collect.push_back(&button);
   auto& progress = button.gameObject->AddComponent<AchievementProgress>();
@@ -146,24 +171,42 @@ void BuildListRow(Engine& e, GameObject* list, Achievements& tracker, size_t i, 
   progress.bar = &bar;
 }
 
+// The list shows kRowsPerPage rows at a time, each tall enough for a thumb on its button, with
+// the arrows between the pages and ONLINE and CLOSE below.
 void BuildList(Engine& e, GameObject& layer, Achievements& tracker, LeaderboardVavaz& bridge) {
   Image& panel = AddWindow(e, &layer, "AchievementsPanel", {40, 90, 1000, 1600});
   GameObject* p = panel.gameObject;
-  std::vector<Box> rows = Box(panel.rect).Inset(40, 30).Rows({110, 60, kRest, 120}, 16);
+  std::vector<Box> rows = Box(panel.rect).Inset(40, 30).Rows({110, 60, kRest, kThumb, kThumb}, 16);
   AddText(e, p, "AchievementsTitle", "ACHIEVEMENTS", rows[0], 80);
   tracker.AchCnt =
       &AddText(e, p, "AchievementsCount", UnlockedCountText(), rows[1], 48, kGoldColor);
-  std::vector<Box> list = rows[2].Rows(static_cast<int>(kAchievementCount), 8);
+  auto& pages = p->AddComponent<AchievementPages>();
+  std::vector<Box> list = rows[2].Rows(static_cast<int>(kRowsPerPage), 8);
   for (size_t i = 0; i < kAchievementCount; ++i) {
-    if (i % 2 == 0) AddPanel(e, p, "AchievementRowBack" + std::to_string(i), list[i], kInsetColor);
-    BuildListRow(e, p, tracker, i, list[i].Inset(16, 0));
+    if (i % kRowsPerPage == 0)
+      pages.pages.push_back(
+          &e.CreateObject("AchievementsPage" + std::to_string(pages.pages.size()), p));
+    GameObject* page = pages.pages.back();
+    const Box& at = list[i % kRowsPerPage];
+    if (i % 2 == 0) AddPanel(e, page, "AchievementRowBack" + std::to_string(i), at, kInsetColor);
+    BuildListRow(e, page, tracker, i, at.Inset(16, 0));
   }
-  std::vector<Box> buttons = rows[3].Columns(2, 40);
+  std::vector<Box> turn = rows[3].Columns({kThumb + 60, kRest, kThumb + 60}, 20);
+  AchievementPages* turner = &pages;
+  pages.previous = &AddButton(
+      e, p, "AchievementsPreviousPage", "\u2190", turn[0], [turner] { turner->Turn(-1); },
+      kQuietButton);
+  pages.next = &AddButton(
+      e, p, "AchievementsNextPage", "\u2192", turn[2], [turner] { turner->Turn(1); }, kQuietButton);
+  pages.previous->fontSize = pages.next->fontSize = 64;
+  pages.number = &AddText(e, p, "AchievementsPageNumber", "", turn[1], 48, kMutedTextColor);
+  std::vector<Box> buttons = rows[4].Columns(2, 40);
   LeaderboardVavaz* b = &bridge;
   AddButton(e, p, "AchievementsOnline", "ONLINE", buttons[0], [b] { b->ShowAchievements(); });
   Achievements* t = &tracker;
   AddButton(
       e, p, "AchievementsClose", "CLOSE", buttons[1], [t] { t->Open(); }, kQuietButton);
+  pages.Turn(0);
   p->SetActive(false);
   tracker.Panel = p;
 }
@@ -172,7 +215,7 @@ void BuildStats(Engine& e, GameObject& layer, Achievements& tracker) {
   Image& panel = AddWindow(e, &layer, "StatisticsPanel", {90, 480, 900, 960});
   GameObject* p = panel.gameObject;
   std::vector<Box> rows =
-      Box(panel.rect).Inset(60, 40).Rows({120, 100, 100, 100, 100, kRest, 120}, 20);
+      Box(panel.rect).Inset(60, 40).Rows({120, 100, 100, 100, 100, kRest, kThumb}, 20);
   AddText(e, p, "StatisticsTitle", "STATISTICS", rows[0], 80);
   const char* labels[] = {"TOTAL SCORE", "GAMES PLAYED", "DIAMONDS COLLECTED", "ACHIEVEMENTS"};
   for (size_t i = 0; i < std::size(labels); ++i) {
@@ -207,7 +250,7 @@ void BuildButtons(Engine& e, GameObject* parent, Box at, float fontSize, Achieve
   }).fontSize = fontSize;
 
   const Rect& corner = buttons[0].rect();
-  Rect badgeRect{corner.x + corner.w - 36, corner.y - 20, 52, 52};
+  Rect badgeRect{corner.x + corner.w - 44, corner.y - 24, 64, 64};
   Image& badge = AddPanel(e, parent, "PendingRewardsBadge", badgeRect, kBadgeRed);
   badge.radialFill = true;  // a round badge
   tracker.PendingRewardsText =

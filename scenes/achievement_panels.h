@@ -4,6 +4,7 @@
 // with the sign-in holder, the tracker and the games-service bridge they need.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/engine.h"
 #include "scenes/game_objects.h"
@@ -24,6 +25,24 @@ class AchievementProgress : public ComponentBase<AchievementProgress> {
   void Update() override;
 };
 
+// The achievements list shows this many rows a page, each tall enough for a thumb.
+inline constexpr size_t kRowsPerPage = 6;
+
+// The list's pages: one shown at a time, turned by the arrows (each unavailable at its end), its
+// number between them. The list opens on the page of the first reward that waits.
+class AchievementPages : public ComponentBase<AchievementPages> {
+ public:
+  std::vector<GameObject*> pages;
+  Button* previous = nullptr;
+  Button* next = nullptr;
+  Text* number = nullptr;
+  void Turn(int by);
+  void OnActivated() override;
+
+ private:
+  size_t shown_ = 0;
+};
+
 // How far the player is towards achievement `index`, and its target; a target of 0 when it has
 // no measure (a score of exactly 50).
 std::pair<int, int> AchievementProgressOf(size_t index);
@@ -33,10 +52,12 @@ std::pair<int, int> AchievementProgressOf(size_t index);
 // empty once every achievement is unlocked.
 std::string NextUnlockText();
 
-// Keeps a text on the next unlock while it is shown; hidden when there is none.
+// Keeps a text on the next unlock while it is shown; empty when there is none, and then the
+// plate behind it (`backing`, when it has one) goes too: nothing relocks an achievement.
 class NextUnlockLine : public ComponentBase<NextUnlockLine> {
  public:
   Text* text = nullptr;
+  GameObject* backing = nullptr;
   void Update() override;
 };
 

@@ -65,7 +65,8 @@ MaterialPtr MakeMaterial(const std::string& name, Color color, bool lit = true) 
 
 // ---- the windows' layout ----
 
-constexpr Rect kWindowRect{40, 170, 1000, 1500};
+// Clear of the achievement banner along the bottom (from 1700).
+constexpr Rect kWindowRect{40, 110, 1000, 1580};
 constexpr Color kSelectionColor = kGoldColor;
 
 // A window's rows: the header (title, balance, close), then the rest.
@@ -73,9 +74,9 @@ struct WindowRows {
   Box title, balance, close, body;
 };
 WindowRows SplitWindow(const Rect& window) {
-  std::vector<Box> rows = Box(window).Inset(40, 30).Rows({110, kRest}, 20);
-  std::vector<Box> header = rows[0].Columns({kRest, 330, 110}, 10);
-  return {header[0], header[1], header[2].Centered(100, 100), rows[1]};
+  std::vector<Box> rows = Box(window).Inset(40, 30).Rows({kThumb, kRest}, 20);
+  std::vector<Box> header = rows[0].Columns({kRest, 330, kThumb}, 10);
+  return {header[0], header[1], header[2], rows[1]};
 }
 
 Rect Grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
@@ -210,7 +211,7 @@ void BuildShopWindow(Engine& e, GameObject* layer, mechanics& shop) {
   Image& window = AddWindow(e, layer, "ShopWindow", kWindowRect);
   GameObject* w = window.gameObject;
   WindowRows at = SplitWindow(window.rect);
-  std::vector<Box> body = at.body.Rows({100, kRest}, 24);
+  std::vector<Box> body = at.body.Rows({kThumb, kRest}, 24);
   at.body = body[1];
   Text& title = AddText(e, w, "ShopTitle", "SHOP", at.title, 90);
   title.centered = false;
@@ -277,7 +278,7 @@ const std::array<UpgradeLine, 3> kUpgradeLines = {{
 void BuildUpgradeLine(Engine& e, GameObject* panel, Upgrade& upgrades, const UpgradeLine& line,
                       Box where) {
   std::string name = line.name;
-  std::vector<Box> rows = where.Rows({64, 60, 90}, 14);
+  std::vector<Box> rows = where.Rows({60, 50, kThumb}, 10);
   Text& title = AddText(e, panel, name + "Name", line.name, rows[0], 56, line.color);
   title.centered = false;
   std::vector<Box> bar = rows[1].Columns({kRest, 300}, 30);
@@ -302,7 +303,7 @@ void BuildUpgradeLine(Engine& e, GameObject* panel, Upgrade& upgrades, const Upg
 // diamond sits in the gap between the word and the price.
 void BuildDoubleChance(Engine& e, GameObject* panel, Upgrade& upgrades, DoublePowerTimer& timer,
                        Box where) {
-  std::vector<Box> rows = where.Rows({64, kRest}, 16);
+  std::vector<Box> rows = where.Rows({56, kRest}, 10);
   AddText(e, panel, "DoubleChanceTitle", "DOUBLE POWER-UP CHANCE", rows[0], 50);
   Upgrade* u = &upgrades;
   Box face = rows[1].Inset(60, 0);
@@ -340,7 +341,7 @@ Upgrade& BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   Text& title = AddText(e, p, "PowerUpTitle", "POWER-UPS", at.title, 84);
   title.centered = false;
   g.controller->powerupMoney = AddBalance(e, p, "PowerUpBalance", at.balance);
-  std::vector<Box> rows = at.body.Rows({110, 252, 252, 252, 190, kRest}, 20);
+  std::vector<Box> rows = at.body.Rows({110, 262, 262, 262, 56 + 10 + kThumb, kRest}, 20);
   // How far all three durations have been upgraded, as a filling circle.
   Box ring = rows[0].Columns({kRest, 110})[1];
   Image& back = AddPanel(e, p, "UpgradeProgressBack", ring, {0, 0, 0, 0.35f});
@@ -356,7 +357,7 @@ Upgrade& BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
   BuildDoubleChance(e, p, upgrades, timer, rows[4]);
   Upgrade* u = &upgrades;
   AddButton(
-      e, p, "PowerUpClose", "CLOSE", rows[5].Centered(400, 110), [u] { u->TogglePowerUp(); },
+      e, p, "PowerUpClose", "CLOSE", rows[5].Centered(400, kThumb), [u] { u->TogglePowerUp(); },
       kQuietButton);
   p->SetActive(false);
   upgrades.PowerUpPanel = p;
@@ -367,11 +368,11 @@ Upgrade& BuildUpgradePanel(Engine& e, GameObjects& g, GameObject* layer) {
 // a message, so it opens above whichever of them asked.
 void BuildNoMoneyPanel(Engine& e, GameObject* messages, mechanics& shop) {
   Image& panel = AddWindow(e, messages, "NoMoneyPanel", {140, 700, 800, 420});
-  std::vector<Box> rows = Box(panel.rect).Inset(40, 50).Rows({kRest, 120}, 30);
+  std::vector<Box> rows = Box(panel.rect).Inset(40, 50).Rows({kRest, kThumb}, 30);
   AddText(e, panel.gameObject, "NoMoneyText", "NOT ENOUGH DIAMONDS", rows[0], 60);
   mechanics* s = &shop;
   AddButton(
-      e, panel.gameObject, "NoMoneyClose", "OK", rows[1].Centered(300, 120),
+      e, panel.gameObject, "NoMoneyClose", "OK", rows[1].Centered(300, kThumb),
       [s] { s->nomoneyClose(); }, kGoButton)
       .fontSize = 52;
   panel.gameObject->SetActive(false);

@@ -207,7 +207,7 @@ void BuildHud(Engine& e, GameObjects& g) {
   // A phone has no Escape key: the same pause the back key gives, under the player's thumb.
   mechanics* controller = g.controller;
   Button& pause = AddButton(
-      e, g.layers.hud, names::kPauseButtonObject, "II", top[0].Columns({140, kRest})[0].Inset(10),
+      e, g.layers.hud, names::kPauseButtonObject, "II", top[0].Columns({150, kRest})[0].Inset(4),
       [controller] { controller->Openpanel(); }, kQuietButton);
   pause.fontSize = 64;
   Text& score = AddText(e, g.layers.hud, "Score", "0", top[1], 110);
@@ -219,7 +219,7 @@ void BuildHud(Engine& e, GameObjects& g) {
   g.contacts->cointxt =
       &AddText(e, plate.gameObject, "RunDiamonds", "0", count[1], 60, kDiamondColor);
 
-  Slider& steer = AddSlider(e, g.layers.hud, names::kSteeringObject, {90, 1700, 900, 90},
+  Slider& steer = AddSlider(e, g.layers.hud, names::kSteeringObject, {90, 1690, 900, kThumb},
                             content::kSteerMin, content::kSteerMax, 0, {1, 1, 1, 0.35f});
   steer.steeringControl = true;
   PlayerMovement* movement = g.movement;
@@ -237,7 +237,7 @@ void BuildHud(Engine& e, GameObjects& g) {
 void BuildContinuePanel(Engine& e, GameObjects& g) {
   Image& panel = AddWindow(e, g.layers.panels, "ContinuePanel", {90, 470, 900, 980});
   GameObject* p = panel.gameObject;
-  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 150, 140, 120}, 30);
+  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 150, 140, kThumb}, 30);
   AddText(e, p, "ContinueTitle", "CONTINUE?", rows[0], 90);
   // What the player has, and why the price cannot be paid when it cannot.
   std::vector<Box> context = rows[1].Rows({64, 52, 48}, 12);
@@ -245,8 +245,10 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
   lines.price = Respawn::kPrice;
   lines.runDiamonds = &g.contacts->money;
   lines.balance = &AddText(e, p, "ContinueBalance", "", context[0], 48, kDiamondColor);
+  lines.balanceWithReasons = context[0];
+  lines.balanceAlone = rows[1];
   lines.shortfall = &AddText(e, p, "ContinueShortfall", "", context[1], 38, kShortColor);
-  lines.why = &AddText(e, p, "ContinueWhy", "THIS RUN'S \u25C6 COUNT ONCE IT ENDS", context[2], 34,
+  lines.why = &AddText(e, p, "ContinueWhy", "THIS RUN'S \u25C6 COUNT ONCE IT ENDS", context[2], 36,
                        kMutedTextColor);
   Respawn* revive = g.revive;
   Button& pay = AddButton(
@@ -271,11 +273,13 @@ void BuildContinuePanel(Engine& e, GameObjects& g) {
 // achievements and the shop. The other builders put their buttons in the rows kept in
 // `g.results`.
 void BuildResultsPanel(Engine& e, GameObjects& g) {
-  Image& panel = AddWindow(e, g.layers.panels, "ResultsPanel", {50, 230, 980, 1330});
+  Image& panel = AddWindow(e, g.layers.panels, "ResultsPanel", {50, 170, 980, 1460});
   GameObject* p = panel.gameObject;
   p->AddComponent<QuietWhenShown>();  // the run is over
   std::vector<Box> rows =
-      Box(panel.rect).Inset(40, 36).Rows({100, 100, 64, 76, kRest, 190, 140, 136, 136, 136}, 20);
+      Box(panel.rect)
+          .Inset(40, 36)
+          .Rows({100, 100, 64, 76, kRest, 190, 140, kThumb + 4, kThumb + 22, kThumb + 4}, 20);
   Text& title = AddText(e, p, "GameOverTitle", "GAME OVER", rows[0], 90);
   // The balance once, beside the run's diamonds; the title's corner keeps its label unseen.
   g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", rows[0], 40, kDiamondColor);
@@ -290,8 +294,11 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   newBest.banner = banner.gameObject;
   newBest.title = title.gameObject;
   auto& hud = g.manager->AddComponent<HiddenUnder>();
-  hud.panel = p;
+  hud.panels = {p};
   if (GameObject* runDiamonds = e.FindAny("RunDiamondsPlate")) hud.hidden.push_back(runDiamonds);
+  auto& pause = g.manager->AddComponent<HiddenUnder>();
+  pause.panels = {g.continuePanel, p};
+  if (GameObject* button = e.FindAny(names::kPauseButtonObject)) pause.hidden.push_back(button);
   std::vector<Box> figures = rows[3].Inset(30, 0).Columns({240, kRest, 20, 250, kRest}, 10);
   AddText(e, p, "RunDiamondsLabel", "THIS RUN \u25C6", figures[0], 38, kMutedTextColor);
   g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", figures[1], 60, kDiamondColor);

@@ -12,6 +12,10 @@ namespace tw::scenes {
 // In Rows and Columns: a part that takes an equal share of the room the fixed parts leave.
 inline constexpr float kRest = 0;
 
+// The least height and width of anything a finger presses: 44 CSS pixels on a phone 360 pixels
+// wide, which shows the canvas at a third of its size. Letters are at least 36 (12 pixels there).
+inline constexpr float kThumb = 132;
+
 class Box {
  public:
   constexpr Box(Rect rect) : rect_(rect) {}  // NOLINT: a box is a rect that can be split

@@ -22,7 +22,8 @@ namespace {
 void BuildMenuScreen(Engine& e, MenuObjects& menu) {
   GameObject* screen = menu.layers.hud;
   std::vector<Box> rows =
-      Box({40, 40, 1000, 1640}).Rows({110, 60, 180, 70, 70, kRest, 200, 30, 110, 30, 150, 30, 130});
+      Box({40, 40, 1000, 1640})
+          .Rows({kThumb, 50, 180, 70, 70, kRest, 200, 30, kThumb, 30, 150, 30, kThumb + 22});
   std::vector<Box> top = rows[0].Columns({260, 260, kRest, 320}, 20);
   menu.settings = top[0];
   menu.moreGames = top[1];
@@ -36,13 +37,18 @@ void BuildMenuScreen(Engine& e, MenuObjects& menu) {
   Text& best = AddText(e, screen, "BestScore", "BEST 0", rows[4], 56, kGoldColor);
   best.outline = true;
   best.gameObject->AddComponent<BestScoreText>().text = &best;
-  AddNextUnlockLine(e, screen, rows[5].Rows({70, kRest})[0].rect(), 44).outline = true;
+  // On a plate of its own: the sky behind it is pale.
+  Image& nextPlate = AddPanel(e, screen, "NextUnlockPlate",
+                              rows[5].Rows({80, kRest})[0].Inset(60, 0), kPlateColor);
+  AddNextUnlockLine(e, nextPlate.gameObject, nextPlate.rect, 44)
+      .gameObject->GetComponent<NextUnlockLine>()
+      ->backing = nextPlate.gameObject;
   mechanics* c = menu.controller;
   AddButton(
       e, screen, "PlayButton", names::kPlayLabel, rows[6].Centered(600, 200), [c] { c->Restart(); },
       kGoButton)
       .fontSize = 90;
-  menu.freeDiamonds = rows[8].Centered(440, 110);
+  menu.freeDiamonds = rows[8].Centered(460, kThumb);
   std::vector<Box> shop = rows[10].Inset(60, 0).Columns(2, 40);
   menu.shop = shop[0];
   menu.reward = shop[1];

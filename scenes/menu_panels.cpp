@@ -51,10 +51,12 @@ struct MenuLinkButton {
 // The settings: sound on or off, the music volume, rating, and the maker's pages.
 void BuildSettingsPanel(Engine& e, GameObject* layer, mechanics* controller,
                         const SceneServices& services) {
-  Image& panel = AddWindow(e, layer, "SettingsPanel", {90, 330, 900, 1260});
+  Image& panel = AddWindow(e, layer, "SettingsPanel", {90, 250, 900, 1420});
   GameObject* p = panel.gameObject;
   std::vector<Box> rows =
-      Box(panel.rect).Inset(100, 40).Rows({120, 110, 60, 90, 110, 100, 100, 100, kRest, 100}, 20);
+      Box(panel.rect)
+          .Inset(100, 40)
+          .Rows({110, kThumb, 50, kThumb, kThumb, kThumb, kThumb, kThumb, kRest, kThumb}, 16);
   AddText(e, p, "SettingsTitle", "SETTINGS", rows[0], 90);
   auto& sound = e.CreateObject("SoundToggle", p).AddComponent<Toggle>();
   sound.rect = rows[1];
@@ -96,7 +98,8 @@ struct SmallWindow {
 };
 SmallWindow AddSmallWindow(Engine& e, GameObject* layer, const std::string& name) {
   Image& panel = AddWindow(e, layer, name, {90, 530, 900, 860});
-  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, 70, 130, 130, kRest, 100}, 30);
+  std::vector<Box> rows =
+      Box(panel.rect).Inset(100, 50).Rows({120, 70, kThumb, kThumb, kRest, kThumb}, 30);
   return {panel.gameObject, rows[0], rows[1], rows[2], rows[3], rows[5].Inset(150, 0)};
 }
 
@@ -117,7 +120,7 @@ void AddGameCard(Engine& e, GameObject* panel, const std::string& name, Box at,
 
 void BuildMoreGamesPanel(Engine& e, GameObject* layer, mechanics* controller) {
   Image& panel = AddWindow(e, layer, "MoreGamesPanel", {60, 480, 960, 960});
-  std::vector<Box> rows = Box(panel.rect).Inset(50, 50).Rows({120, 230, 230, kRest, 130}, 30);
+  std::vector<Box> rows = Box(panel.rect).Inset(50, 50).Rows({120, 230, 230, kRest, kThumb}, 30);
   GameObject* p = panel.gameObject;
   AddText(e, p, "MoreGamesTitle", "MORE GAMES", rows[0], 80);
   AddGameCard(e, p, "Dunmere", rows[1], "D", "DUNMERE QUIZ", "questions against the clock",
@@ -146,9 +149,10 @@ void BuildPollywendPromo(Engine& e, GameObject* layer, mechanics* controller) {
 }
 
 void BuildOptionsPanel(Engine& e, GameObjects& g) {
-  Image& panel = AddWindow(e, g.layers.panels, "OptionsPanel", {140, 520, 800, 880});
+  Image& panel = AddWindow(e, g.layers.panels, "OptionsPanel", {140, 480, 800, 960});
   GameObject* p = panel.gameObject;
-  std::vector<Box> rows = Box(panel.rect).Inset(100, 50).Rows({120, kRest, 120, 120, 120, 100}, 30);
+  std::vector<Box> rows =
+      Box(panel.rect).Inset(100, 50).Rows({110, kRest, kThumb, kThumb, kThumb, kThumb}, 30);
   mechanics* controller = g.controller;
   AddText(e, p, "OptionsTitle", "PAUSED", rows[0], 90);
   AddButton(

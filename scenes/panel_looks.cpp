@@ -41,7 +41,10 @@ void AffordableLook::Update() {
 void OfferBalanceLines::Update() {
   const int money = prefs().GetInt(keys::kMoney);
   const bool short_ = money < price;
-  if (balance) balance->text = "YOU HAVE \u25C6 " + std::to_string(money);
+  if (balance) {
+    balance->text = "YOU HAVE \u25C6 " + std::to_string(money);
+    balance->rect = short_ ? balanceWithReasons : balanceAlone;
+  }
   if (shortfall) {
     shortfall->gameObject->SetActive(short_);
     shortfall->text = "\u25C6 " + std::to_string(price - money) + " SHORT: WATCH THE AD INSTEAD";
@@ -68,7 +71,8 @@ void NewBestBanner::Update() {
 }
 
 void HiddenUnder::Update() {
-  const bool covered = panel && panel->activeInHierarchy();
+  bool covered = false;
+  for (GameObject* panel : panels) covered = covered || (panel && panel->activeInHierarchy());
   for (GameObject* o : hidden)
     if (o) o->SetActive(!covered);
 }

@@ -66,6 +66,9 @@ class OfferBalanceLines : public ComponentBase<OfferBalanceLines> {
   Text* balance = nullptr;
   Text* shortfall = nullptr;
   Text* why = nullptr;
+  // The balance sits above the reasons when they show, else in the middle of the room they
+  // share, so that no gap opens under it.
+  Rect balanceWithReasons, balanceAlone;
   void Update() override;
 };
 
@@ -82,11 +85,12 @@ class NewBestBanner : public ComponentBase<NewBestBanner> {
   int bestBefore_ = 0;
 };
 
-// Hides HUD objects while a panel over them is shown, so that a figure shows once (the run's
-// diamonds on the results, not also in the HUD's corner).
+// Hides HUD objects while a panel over them is shown: a figure shows once (the run's diamonds
+// on the results, not also in the HUD's corner), and a button that does nothing there (the II
+// button under the continue offer and the results) does not show at all.
 class HiddenUnder : public ComponentBase<HiddenUnder> {
  public:
-  GameObject* panel = nullptr;
+  std::vector<GameObject*> panels;  // any one of them shown hides them
   std::vector<GameObject*> hidden;
   void Update() override;
 };

@@ -22,7 +22,7 @@ SceneServices BuildServicesObject(Engine& e) {
 void BuildDoublingPanel(Engine& e, GameObjects& g, ad_manager& ads) {
   Image& panel = AddWindow(e, g.layers.panels, "DoubleMoneyPanel", {90, 620, 900, 680});
   GameObject* p = panel.gameObject;
-  std::vector<Box> rows = Box(panel.rect).Inset(60, 40).Rows({kRest, 140, 100}, 30);
+  std::vector<Box> rows = Box(panel.rect).Inset(60, 40).Rows({kRest, 140, kThumb}, 30);
   mechanics* controller = g.controller;
   controller->doubleMoneyvalue =
       &AddText(e, p, "DoubleMoneyValue", DoublingMessage(0), rows[0], 50);

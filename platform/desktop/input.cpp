@@ -4,9 +4,7 @@
 #include <cmath>
 
 namespace tw::desktop {
-namespace {
 
-// Whether a widget stops a press from reaching what lies beneath it.
 bool CatchesPointer(const Widget* w) {
   if (dynamic_cast<const Button*>(w) || dynamic_cast<const Slider*>(w) ||
       dynamic_cast<const Toggle*>(w))
@@ -15,7 +13,6 @@ bool CatchesPointer(const Widget* w) {
   return false;
 }
 
-// The control a press on `object` works: its own Button, Slider or Toggle, or its parents'.
 Widget* ControlOf(const GameObject* object) {
   for (; object; object = object->parent()) {
     for (const auto& component : object->components()) {
@@ -27,8 +24,6 @@ Widget* ControlOf(const GameObject* object) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 Slider* FindSteeringSlider(const std::vector<Widget*>& widgets) {
   for (Widget* w : widgets)

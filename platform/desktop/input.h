@@ -63,6 +63,11 @@ class InputRouter {
   bool leftHeld_ = false, rightHeld_ = false;
 };
 
+// Whether a widget stops a press from reaching what lies beneath it.
+bool CatchesPointer(const Widget* w);
+// The control a press on `object` works: its own Button, Slider or Toggle, or its parents'.
+Widget* ControlOf(const GameObject* object);
+
 // The active steering slider, if the scene has one.
 Slider* FindSteeringSlider(const std::vector<Widget*>& widgets);
 

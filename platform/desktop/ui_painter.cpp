@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/gl_math.h"
+#include "platform/desktop/touch_targets.h"
 #include "platform/engine/render.h"
 
 namespace tw::desktop {
@@ -83,8 +84,8 @@ void UiPainter::PaintImage(const Image& image, const CanvasMapping& canvas,
   if (!image.glyph.empty()) {
     bool lightBehind = image.color.a > 0.5f && Luminance(image.color) > 0.6f;
     Color ink = lightBehind ? Color{0.1f, 0.1f, 0.12f, 1} : Color{1, 1, 1, 1};
-    PaintLabel(image.glyph, std::min(r.width(), r.height()) * 0.6f, r, true, ToImColor(ink), 0,
-               list);
+    PaintLabel(image.glyph, std::min(r.width(), r.height()) * kGlyphShare, r, true, ToImColor(ink),
+               0, list);
   }
 }
 
@@ -156,7 +157,8 @@ void UiPainter::PaintToggle(const Toggle& toggle, const CanvasMapping& canvas,
   list.AddCircleFilled({knobX, midY}, pillH * 0.42f, ToImColor({1, 1, 1, 1}), 24);
   if (!toggle.label.empty()) {
     ScreenRect labelBox{r.x0, r.y0, p0.x - pillH * 0.3f, r.y1};
-    PaintLabel(toggle.label, r.height() * 0.45f, labelBox, false, ToImColor({1, 1, 1, 1}), 0, list);
+    PaintLabel(toggle.label, r.height() * kToggleLabelShare, labelBox, false,
+               ToImColor({1, 1, 1, 1}), 0, list);
   }
 }
 

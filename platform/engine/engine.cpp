@@ -167,13 +167,20 @@ GameObject& Engine::CreateTemplate(const std::string& name, GameObject* parent) 
   return NewObject(name, parent, true);
 }
 
-GameObject& Engine::CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
-                             std::vector<GameObject*>& created) {
-  GameObject& copy = NewObject(original.name, parent, false);
+// What a copy takes from its template's object, the same for a new copy (CopyTree) and for a
+// put away one made new (ResetToOriginal); all else on it is its own. Its parent is set already.
+void Engine::TakeFromOriginal(GameObject& copy, const GameObject& original) {
+  copy.name = original.name;
   copy.tag = original.tag;
   copy.transform = original.transform;
   copy.active_ = original.active_;
   copy.RefreshActiveInHierarchy();
+}
+
+GameObject& Engine::CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
+                             std::vector<GameObject*>& created) {
+  GameObject& copy = NewObject({}, parent, false);
+  TakeFromOriginal(copy, original);
   map[&original] = &copy;
   created.push_back(&copy);
   copy.components_.reserve(original.components_.size());
@@ -243,11 +250,7 @@ GameObject& Engine::ReuseCopy(std::unique_ptr<GameObject> rootOwner, GameObject*
 // What CopyTree makes of `original`, on the objects of a put away copy of it.
 void Engine::ResetToOriginal(GameObject& copy, const GameObject& original) {
   copy.id = nextId_++;
-  copy.name = original.name;
-  copy.tag = original.tag;
-  copy.transform = original.transform;
-  copy.active_ = original.active_;
-  copy.activeInHierarchy_ = copy.active_ && (!copy.parent_ || copy.parent_->activeInHierarchy_);
+  TakeFromOriginal(copy, original);
   copy.isTemplate = false;
   copy.keepAcrossLoads = false;
   copy.pendingDestroy = false;

@@ -187,6 +187,7 @@ class Engine {
   }
   const std::vector<Component*>& ComponentsOfType(std::type_index type) const;
   GameObject& NewObject(const std::string& name, GameObject* parent, bool isTemplate);
+  static void TakeFromOriginal(GameObject& copy, const GameObject& original);
   GameObject& CopyTree(const GameObject& original, GameObject* parent, ObjectMap& map,
                        std::vector<GameObject*>& created);
   std::unique_ptr<GameObject> TakePutAwayCopy(const GameObject& original);

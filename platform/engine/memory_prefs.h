@@ -1,5 +1,6 @@
 #pragma once
-// A preference store that lives in memory only: for tests and benchmarks.
+// A preference store that lives in memory only: for tests, benchmarks and the replay of a
+// recorded run.
 #include <map>
 #include <string>
 #include <variant>
@@ -30,6 +31,7 @@ class MemoryPrefStore : public PrefStore {
   void SetInt(const std::string& key, int value) override { values_[key] = value; }
   void SetFloat(const std::string& key, float value) override { values_[key] = value; }
   bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
+  void Clear() { values_.clear(); }
   void Flush() override { ++flushes; }
   void AtQuietMoment() override { ++quietMoments; }
   int flushes = 0;

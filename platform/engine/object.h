@@ -39,7 +39,7 @@ class Component {
   virtual void OnDeactivated() {}
   virtual void OnDestroy() {}
 
-  // Copying from a template. Implemented by ComponentBase<T>.
+  // Copying from a template. Implemented by ComponentBase<T, Base>.
   virtual std::unique_ptr<Component> Clone() const = 0;
   // Makes this component, on its object at its place, what Clone of `original` (a component of
   // exactly the same class) would make: a put away copy of a template is reused this way.
@@ -116,9 +116,13 @@ void ResetComponent(T& self, const T& original) {
 }
 }  // namespace detail
 
-// CRTP helper that gives a component its copy and type hooks.
-template <class T>
-class ComponentBase : public Component {
+// CRTP helper that gives a component class T its copy, reference and type hooks. `Base` is the
+// kind of component T is (a widget, a collider): every component class gets these hooks here, so
+// none can copy itself without repointing its references.
+template <class T, class Base = Component>
+class ComponentBase : public Base {
+  static_assert(std::is_base_of_v<Component, Base>);
+
  public:
   std::unique_ptr<Component> Clone() const override {
     return detail::CloneComponent(static_cast<const T&>(*this));
@@ -291,8 +295,8 @@ P RemapPointer(P p, const ObjectMap& map) {
 }
 }  // namespace detail
 
-template <class T>
-void ComponentBase<T>::RemapReferences(const ObjectMap& map) {
+template <class T, class Base>
+void ComponentBase<T, Base>::RemapReferences(const ObjectMap& map) {
   RemapFields(static_cast<T&>(*this), map);
 }
 }  // namespace tw

@@ -25,28 +25,27 @@ class Collider : public Component {
   void OnActivated() override;
   void OnDeactivated() override;
   void OnDestroy() override;
-  unsigned Hooks() const override { return 0; }
 
-  void* physicsHandle = nullptr;  // owned by the PhysicsWorld
-  bool awaitingBody = false;      // added; its body is made at the next step
+  // The collider's body in the physics world. A copy of a collider belongs to no world yet (it
+  // gets a body of its own when it is activated), so a copy starts without the original's.
+  struct WorldLink {
+    void* body = nullptr;       // owned by the PhysicsWorld
+    bool awaitingBody = false;  // added; its body is made at the next step
+    WorldLink() = default;
+    WorldLink(const WorldLink&) {}
+    WorldLink& operator=(const WorldLink&) = delete;
+  };
+  WorldLink link;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider : public ComponentBase<BoxCollider, Collider> {
  public:
   Vec3 size{1, 1, 1};  // full extents, in world units (object scale is not applied)
-  std::unique_ptr<Component> Clone() const override;
-  void ResetTo(const Component& original) override;
-  std::type_index Type() const override { return typeid(BoxCollider); }
-  size_t SizeOf() const override { return sizeof(BoxCollider); }
 };
 
-class SphereCollider : public Collider {
+class SphereCollider : public ComponentBase<SphereCollider, Collider> {
  public:
   float radius = 0.5f;
-  std::unique_ptr<Component> Clone() const override;
-  void ResetTo(const Component& original) override;
-  std::type_index Type() const override { return typeid(SphereCollider); }
-  size_t SizeOf() const override { return sizeof(SphereCollider); }
 };
 
 struct Constraints {

@@ -19,32 +19,6 @@ void Collider::OnActivated() { gameObject->engine().physics().Add(*this); }
 void Collider::OnDeactivated() { gameObject->engine().physics().Remove(*this); }
 void Collider::OnDestroy() { gameObject->engine().physics().Remove(*this); }
 
-namespace {
-// A copy belongs to no world yet: it gets its own body when it is activated.
-void LeaveWorld(Collider& copy) {
-  copy.physicsHandle = nullptr;
-  copy.awaitingBody = false;
-}
-
-template <class T>
-std::unique_ptr<Component> CopyCollider(const T& original) {
-  auto copy = detail::CloneComponent(original);
-  LeaveWorld(*copy);
-  return copy;
-}
-
-template <class T>
-void ResetCollider(T& self, const Component& original) {
-  detail::ResetComponent(self, static_cast<const T&>(original));
-  LeaveWorld(self);
-}
-}  // namespace
-
-std::unique_ptr<Component> BoxCollider::Clone() const { return CopyCollider(*this); }
-std::unique_ptr<Component> SphereCollider::Clone() const { return CopyCollider(*this); }
-void BoxCollider::ResetTo(const Component& original) { ResetCollider(*this, original); }
-void SphereCollider::ResetTo(const Component& original) { ResetCollider(*this, original); }
-
 Collider* RigidBody::collider() const {
   return gameObject ? gameObject->GetComponent<Collider>() : nullptr;
 }
@@ -311,17 +285,17 @@ struct PhysicsWorld::Impl {
 };
 
 void PhysicsWorld::Impl::Add(Collider& c) {
-  if (c.physicsHandle || c.awaitingBody) return;
-  c.awaitingBody = true;
+  if (c.link.body || c.link.awaitingBody) return;
+  c.link.awaitingBody = true;
   pending.push_back(&c);
 }
 
 void PhysicsWorld::Impl::Remove(Collider& c) {
-  if (c.awaitingBody) {
-    c.awaitingBody = false;
+  if (c.link.awaitingBody) {
+    c.link.awaitingBody = false;
     std::erase(pending, &c);
   }
-  auto* body = static_cast<Body*>(c.physicsHandle);
+  auto* body = static_cast<Body*>(c.link.body);
   if (!body) return;
   world.removeRigidBody(body->bullet.get());
   std::erase_if(touching,
@@ -330,7 +304,7 @@ void PhysicsWorld::Impl::Remove(Collider& c) {
   body->removed = true;
   ++removedBodies;
   if (body->kind == BodyKind::kStatic) --c.gameObject->staticBodies;
-  c.physicsHandle = nullptr;
+  c.link.body = nullptr;
 }
 
 void PhysicsWorld::Impl::DropRemoved() {
@@ -370,8 +344,8 @@ void PhysicsWorld::Impl::NoteMoved(const GameObject& o) {
 void PhysicsWorld::Impl::ScanMoved(const GameObject& o) {
   for (const auto& c : o.components()) {
     auto* collider = dynamic_cast<const Collider*>(c.get());
-    if (!collider || !collider->physicsHandle) continue;
-    auto* body = static_cast<Body*>(collider->physicsHandle);
+    if (!collider || !collider->link.body) continue;
+    auto* body = static_cast<Body*>(collider->link.body);
     if (body->kind != BodyKind::kStatic || body->moved) continue;
     body->moved = true;
     movedStatics.push_back(body);
@@ -384,7 +358,7 @@ void PhysicsWorld::Impl::BuildPending() {
   std::vector<Collider*> building;
   building.swap(pending);
   for (Collider* c : building) {
-    c->awaitingBody = false;
+    c->link.awaitingBody = false;
     Build(*c);
   }
 }
@@ -404,7 +378,7 @@ void PhysicsWorld::Impl::Build(Collider& c) {
   // A RigidBody added after the body was made is not noticed; objects get theirs together.
   body->rigidBody = c.gameObject->GetComponent<RigidBody>();
   body->world = &world;
-  c.physicsHandle = body.get();
+  c.link.body = body.get();
   CreateBulletBody(*body);
   body->serial = nextSerial++;
   if (body->kind == BodyKind::kStatic) {
@@ -609,7 +583,7 @@ void PhysicsWorld::ForEachDynamicBody(const std::function<void(const RigidBody&)
 // collider's body (0 when it has none). Reached through a body because the world's insides are
 // private to this file.
 size_t BroadphasePairCount(const Collider& member) {
-  auto* body = static_cast<const Body*>(member.physicsHandle);
+  auto* body = static_cast<const Body*>(member.link.body);
   if (!body) return 0;
   return body->world->getPairCache()->getNumOverlappingPairs();
 }

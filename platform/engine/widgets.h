@@ -29,19 +29,9 @@ class ScreenLayer : public ComponentBase<ScreenLayer> {
   UiLayer layer = UiLayer::Hud;
 };
 
+// The base of each widget class: a Widget with its copy, reference and type hooks.
 template <class T>
-class WidgetBase : public Widget {
- public:
-  std::unique_ptr<Component> Clone() const override {
-    return detail::CloneComponent(static_cast<const T&>(*this));
-  }
-  void ResetTo(const Component& original) override {
-    detail::ResetComponent(static_cast<T&>(*this), static_cast<const T&>(original));
-  }
-  std::type_index Type() const override { return typeid(T); }
-  size_t SizeOf() const override { return sizeof(T); }
-  unsigned Hooks() const override { return detail::HooksOf<T>(); }
-};
+using WidgetBase = ComponentBase<T, Widget>;
 
 class Text : public WidgetBase<Text> {
  public:

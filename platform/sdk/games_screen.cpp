@@ -55,7 +55,7 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
     row.centered = false;
     screen.rows.push_back(&row);
   }
-  screen.close = &AddWidget<Button>(engine, page, "GamesScreenClose", {900, 40, 130, 130});
+  screen.close = &AddWidget<Button>(engine, page, "GamesScreenClose", {890, 40, 150, 150});
   screen.close->label = "X";
   screen.close->normalColor = {0.3f, 0.34f, 0.4f, 1};
   GamesScreen* owner = &screen;

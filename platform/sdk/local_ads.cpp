@@ -80,10 +80,10 @@ AdScreen& ShowAdScreen(Engine& engine, std::shared_ptr<StandInAd> ad, double sec
   screen.countdown = &AddWidget<Text>(engine, page, "AdCountdown", {90, 760, 900, 120});
   screen.countdown->text = CountdownText(screen.secondsLeft);
   screen.countdown->fontSize = 70;
-  auto& learnMore = AddWidget<Button>(engine, page, "AdLearnMore", {290, 1000, 500, 130});
+  auto& learnMore = AddWidget<Button>(engine, page, "AdLearnMore", {290, 1000, 500, 140});
   learnMore.label = "LEARN MORE";
   learnMore.onClick = [ad] { ad->Clicked(); };
-  auto& close = AddWidget<Button>(engine, page, "AdClose", {900, 60, 120, 120});
+  auto& close = AddWidget<Button>(engine, page, "AdClose", {890, 50, 140, 140});
   close.label = "X";
   close.normalColor = {0.35f, 0.35f, 0.4f, 1};
   AdScreen* owner = &screen;

@@ -54,7 +54,7 @@ class LocalReviewClient : public ReviewClient {
       button.onClick = [owner] { owner->Finish(); };
     }
     auto& notNow = engine_.CreateObject("ReviewNotNow", &cardObject).AddComponent<Button>();
-    notNow.rect = {340, 1040, 400, 120};
+    notNow.rect = {340, 1030, 400, 140};
     notNow.label = "NOT NOW";
     notNow.normalColor = {0.45f, 0.45f, 0.5f, 1};
     notNow.onClick = [owner] { owner->Finish(); };

@@ -623,6 +623,42 @@ TEST_F(EngineTest, InstantiateRepointsComponentReferencesAndLists) {
   EXPECT_EQ(engine.physics().bodyCount(), 1u);  // the copied ball only
 }
 
+// A widget of the game's own kind that points at another object and at a button.
+class Pointer : public WidgetBase<Pointer> {
+ public:
+  GameObject* target = nullptr;
+  Button* button = nullptr;
+};
+
+TW_REFLECT(Pointer) {
+  TW_FIELD(target);
+  TW_FIELD(button);
+}
+
+// Widgets get their copy hooks from the same base as every other component: a reference a
+// widget holds into its template points into the copy, a new one or a reused one alike.
+TEST_F(EngineTest, CopiesRepointTheReferencesAWidgetHolds) {
+  GameObject& panel = engine.CreateTemplate("Panel");
+  auto& pointer = panel.AddComponent<Pointer>();
+  GameObject& label = engine.CreateTemplate("Label", &panel);
+  label.AddComponent<Text>();
+  pointer.target = &label;
+  pointer.button = &engine.CreateTemplate("Close", &panel).AddComponent<Button>();
+
+  for (const char* copyKind : {"a new copy", "a reused copy"}) {
+    SCOPED_TRACE(copyKind);
+    GameObject& copy = engine.Instantiate(panel);
+    const auto* copied = copy.GetComponent<Pointer>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->target, copy.FindChild("Label"));
+    EXPECT_EQ(copied->button, copy.FindChild("Close")->GetComponent<Button>());
+    EXPECT_EQ(pointer.target, &label);  // the template keeps its own
+    engine.Recycle(copy);
+    Frames(1);
+  }
+  EXPECT_EQ(engine.putAwayCopies(), 1u);
+}
+
 TEST_F(EngineTest, InstantiateKeepsHiddenChildrenHiddenAndRepointsPickups) {
   auto& chance = engine.CreateObject("DoubleChance").AddComponent<DoubleChanceSingleton>();
   chance.SetChanceDouble();  // 1 in 1: the spot always shows a pickup

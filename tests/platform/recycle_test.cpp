@@ -243,6 +243,70 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const ::testing::TestParamInfo<ShapeChange>& info) { return info.param.name; });
 
+// Each thing a copy takes from its template's object, read and written. A new copy and a reused
+// one must both show the template's value, whatever the game did to the copy before it was put
+// away: a field that only one of the two ways of copying takes fails one of the rows.
+struct TakenField {
+  const char* name;
+  std::function<void(GameObject&, int variant)> set;  // variant 1: the template, 2: the game
+  std::function<std::string(const GameObject&)> get;
+};
+
+const TakenField kTakenFields[] = {
+    {"name", [](GameObject& o, int v) { o.name = "Part " + std::to_string(v); },
+     [](const GameObject& o) { return o.name; }},
+    {"tag", [](GameObject& o, int v) { o.tag = "Tag " + std::to_string(v); },
+     [](const GameObject& o) { return o.tag; }},
+    {"position",
+     [](GameObject& o, int v) {
+       o.transform.localPosition = {1.f * v, 2, 3};
+     },
+     [](const GameObject& o) { return testing::Describe(o.transform.localPosition); }},
+    {"scale",
+     [](GameObject& o, int v) {
+       o.transform.localScale = {2, 1.f * v, 2};
+     },
+     [](const GameObject& o) { return testing::Describe(o.transform.localScale); }},
+    {"turn",
+     [](GameObject& o, int v) {
+       o.transform.localEuler = {0, 0, 45.f * v};
+     },
+     [](const GameObject& o) { return testing::Describe(o.transform.localEuler); }},
+    {"switched off", [](GameObject& o, int v) { o.SetActive(v == 2); },
+     [](const GameObject& o) {
+       return std::string(o.activeSelf() ? "on" : "off") +
+              (o.activeInHierarchy() ? " shown" : " hidden");
+     }},
+    {"switched on", [](GameObject& o, int v) { o.SetActive(v == 1); },
+     [](const GameObject& o) {
+       return std::string(o.activeSelf() ? "on" : "off") +
+              (o.activeInHierarchy() ? " shown" : " hidden");
+     }},
+};
+
+TEST_F(RecycleTest, NewAndReusedCopiesTakeEachFieldFromTheTemplate) {
+  for (const TakenField& field : kTakenFields) {
+    SCOPED_TRACE(field.name);
+    GameObject& layout = engine.CreateTemplate("Layout");
+    GameObject& part = engine.CreateTemplate("Part", &layout);
+    field.set(part, 1);
+
+    GameObject& fresh = engine.Instantiate(layout);
+    EXPECT_EQ(field.get(*fresh.Child(0)), field.get(part)) << "a new copy";
+    Frames(1);
+    field.set(*fresh.Child(0), 2);
+    ASSERT_NE(field.get(*fresh.Child(0)), field.get(part));
+    engine.Recycle(fresh);
+    Frames(1);
+
+    GameObject& reused = engine.Instantiate(layout);
+    ASSERT_EQ(&reused, &fresh);
+    EXPECT_EQ(field.get(*reused.Child(0)), field.get(part)) << "a reused copy";
+    engine.Destroy(reused);
+    Frames(1);
+  }
+}
+
 TEST_F(RecycleTest, OnlyCopiesOfTemplatesArePutAwayAndALoadDropsThem) {
   GameObject& live = engine.CreateObject("Live");
   engine.CreateObject("Child", &live);

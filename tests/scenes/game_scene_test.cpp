@@ -180,11 +180,17 @@ TEST_F(GameSceneTest, AchievementRowsShowTheirProgressUntilUnlocked) {
     bool barShown;
     float filled;
   };
+  // The first page's rows, then the second's: a row's look keeps up while its page is shown.
   for (Row r : {Row{1, "12/20", true, 0.6f}, Row{4, "245/500", true, 0.49f},
-                Row{7, "245/1000", true, 0.245f}, Row{10, "LOCKED", false, 0},
-                Row{2, "COLLECT", false, 0}, Row{0, "COLLECTED", false, 0}}) {
+                Row{2, "COLLECT", false, 0}, Row{0, "COLLECTED", false, 0},
+                Row{7, "245/1000", true, 0.245f}, Row{10, "LOCKED", false, 0}}) {
     SCOPED_TRACE(r.index);
     const std::string n = std::to_string(r.index);
+    if (r.index >= static_cast<int>(scenes::kRowsPerPage) &&
+        !Find<Button>("Collect" + n).gameObject->activeInHierarchy()) {
+      Find<Button>("AchievementsNextPage").Press();
+      engine.Frame(0.01f);
+    }
     EXPECT_EQ(Find<Button>("Collect" + n).label, r.label);
     Slider& bar = Find<Slider>("AchievementProgress" + n);
     EXPECT_EQ(bar.gameObject->activeInHierarchy(), r.barShown);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "achievements/achievements.h"
 #include "common/game_names.h"
 #include "common/pref_keys.h"
 #include "content/tile_loader.h"
@@ -302,6 +303,48 @@ TEST_F(SceneButtonsTest, TheBackKeyClosesTheSettingsBeforeItResumes) {
   Frames(1);
   EXPECT_FALSE(Shown("OptionsPanel"));
   EXPECT_TRUE(movement->enabled);
+}
+
+// The II button does nothing while the continue offer or the results cover it, so it is not
+// shown there; it comes back with the next run.
+TEST_F(SceneButtonsTest, ThePauseButtonIsNotShownUnderTheContinueOfferOrTheResults) {
+  Load(names::kGameScene);
+  ASSERT_TRUE(Shown("PauseButton"));
+  GameObject& obstacle = engine_.CreateObject("Obstacle");
+  obstacle.tag = names::kEnemyTag;
+  engine_.FindObjectOfType<collide>()->OnCollisionEnter(obstacle);
+  Frames(160);
+  ASSERT_TRUE(Shown("ContinuePanel"));
+  EXPECT_FALSE(Shown("PauseButton")) << "under the continue offer";
+  Press("NoThanks");
+  ASSERT_TRUE(Shown("ResultsPanel"));
+  EXPECT_FALSE(Shown("PauseButton")) << "under the results";
+  EXPECT_FALSE(Shown("RunDiamondsPlate")) << "the run's diamonds show twice";
+}
+
+// The list shows a page of rows at a time: the arrows turn it, each stops at its end, and the
+// list opens on the page of the first reward that waits.
+TEST_F(SceneButtonsTest, TheAchievementListTurnsItsPagesAndOpensWhereARewardWaits) {
+  Load(names::kMainMenuScene);
+  Press("AchievementsButton");
+  EXPECT_TRUE(Shown("Collect0"));
+  EXPECT_FALSE(Shown("Collect6"));
+  EXPECT_EQ(TextOf("AchievementsPageNumber"), "1/2");
+  EXPECT_FALSE(Object("AchievementsPreviousPage").GetComponent<Button>()->interactable);
+  Press("AchievementsNextPage");
+  EXPECT_FALSE(Shown("Collect0"));
+  EXPECT_TRUE(Shown("Collect6"));
+  EXPECT_TRUE(Shown("Collect10"));
+  EXPECT_EQ(TextOf("AchievementsPageNumber"), "2/2");
+  EXPECT_FALSE(Object("AchievementsNextPage").GetComponent<Button>()->interactable);
+  Press("AchievementsPreviousPage");
+  EXPECT_TRUE(Shown("Collect0"));
+  Press("AchievementsClose");
+
+  prefs_.SetInt(keys::kAchPlay100, Achievements::kRewardWaiting);  // on the second page
+  Press("AchievementsButton");
+  EXPECT_TRUE(Shown("Collect8"));
+  EXPECT_EQ(Object("Collect8").GetComponent<Button>()->label, "COLLECT");
 }
 
 }  // namespace

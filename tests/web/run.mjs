@@ -449,7 +449,8 @@ const checks = {
   },
 
   // Put away during a run: paused for the player, the sound stopped; back again, the pause
-  // panel waits and the ball has not moved. The back gesture pauses a run too.
+  // panel waits and the ball has not moved. The back gesture pauses a run too. After a crash
+  // neither presses pause: the continue offer comes up on its own.
   async hiddenPausesTheRun(browser, server) {
     const page = await freshPage(browser);
     await page.goto(server.url);
@@ -484,6 +485,40 @@ const checks = {
     await page.goBack();
     await page.waitForFunction(() => window.tarnwick.inspect("get mechanics.panelopt")[0] ===
                                      "mechanics.panelopt = shown", {timeout: 5000});
+
+    // Put away, and the back gesture, in the pause after a crash: nothing is pressed, so the
+    // continue offer that ends the pause is not hidden under the pause panel; the sound still
+    // stops while away, and the crashed ball stays where it lies.
+    await tapButton(page, "OptionsResume");
+    await page.waitForFunction(() => window.tarnwick.inspect("get mechanics.panelopt")[0] ===
+                                     "mechanics.panelopt = hidden", {timeout: 5000});
+    await page.waitForFunction(() => window.tarnwick.inspect("get PlayerMovement.enabled\n" +
+                                                             "get mechanics.panelopt").join() ===
+                                     "PlayerMovement.enabled = false,mechanics.panelopt = hidden",
+                               {timeout: 120000, polling: 50})
+        .catch(() => { throw new Error("the ball never crashed"); });
+    const crashedAt = await inspect(page, "ball");
+    await setVisibility("hidden");
+    const audioAtCrash = await page.evaluate(() => Module.SDL2.audioContext.state);
+    if (await inspect(page, "get Respawn.continueads") !== "Respawn.continueads = hidden")
+      throw new Error("the crash pause was over before the page was put away");
+    await page.goBack();
+    await setVisibility("visible");
+    await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
+                                     "Respawn.continueads = shown", {timeout: 20000})
+        .catch(() => { throw new Error("no continue offer after the crash pause"); });
+    const offered = await inspect(page, "get mechanics.panelopt\nball");
+    if (offered !== "mechanics.panelopt = hidden\n" + crashedAt)
+      throw new Error(`with the continue offer up: ${offered}; at the crash ${crashedAt}`);
+    if (audioAtCrash !== "suspended") throw new Error(`while away the sound was ${audioAtCrash}`);
+    // Back again with the offer up: it waits, and the page is still the game.
+    await page.goBack();
+    await sleep(500);
+    if (page.url() !== server.url) throw new Error(`the back gesture with the offer up left for ${page.url()}`);
+    const waiting = await inspect(page, "get Respawn.continueads\nget mechanics.panelopt");
+    if (waiting !== "Respawn.continueads = shown\nmechanics.panelopt = hidden")
+      throw new Error(`the back gesture with the offer up left ${waiting}`);
+    if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
     await page.closeContext();
   },
 

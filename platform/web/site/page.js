@@ -417,12 +417,13 @@
   });
   window.addEventListener("pagehide", () => { if (Module.calledRun) writeBack(); });
 
-  // The back gesture during a run opens the pause panel instead of leaving the game: a run
-  // keeps an entry of its own in the history for the gesture to take. Elsewhere it does what
-  // it always does.
+  // The back gesture during a run opens the pause panel instead of leaving the game: a run keeps
+  // an entry of its own in the history for the gesture to take, from its start to its results.
+  // While the run waits (paused, the ball crashed, the continue offer up) the gesture changes
+  // nothing, and the run takes a new entry. Elsewhere it does what it always does.
   let backKept = false;
   function keepBackForTheRun() {
-    if (backKept || !Module._tw_run_in_play()) return;
+    if (backKept || !Module._tw_run_on()) return;
     history.pushState({tarnwick: "run"}, "");
     backKept = true;
   }
