@@ -62,7 +62,29 @@ class SqliteStore::Statement {
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  // One the store prepared before when it can: compiling the SQL was the most of a simple
+  // request's time. It goes back to the store, reset, when done. Under the store's lock.
+  Statement(SqliteStore& store, const char* sql) : db_(store.db_), store_(&store), sql_(sql) {
+    auto& idle = store.idleStatements_[sql_];
+    if (!idle.empty()) {
+      stmt_ = idle.back();
+      idle.pop_back();
+    } else if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+               SQLITE_OK) {
+      Fail("prepare");
+    }
+  }
+  ~Statement() {
+    if (!store_) {
+      sqlite3_finalize(stmt_);
+      return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    store_->idleStatements_[sql_].push_back(stmt_);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
 
   Statement& Bind(const std::string& text) {
     Check(sqlite3_bind_text(stmt_, ++bound_, text.data(), static_cast<int>(text.size()),
@@ -116,6 +138,8 @@ class SqliteStore::Statement {
   }
 
   sqlite3* db_;
+  SqliteStore* store_ = nullptr;
+  std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
   int bound_ = 0;
 };
@@ -144,7 +168,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& dataDir) {
   }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+  for (auto& [sql, statements] : idleStatements_)
+    for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
 
 void SqliteStore::Execute(const char* sql) {
   char* error = nullptr;
@@ -157,12 +185,12 @@ void SqliteStore::Execute(const char* sql) {
 
 void SqliteStore::Ping() {
   std::lock_guard lock(mutex_);
-  Statement(db_, "SELECT 1").Step();
+  Statement(*this, "SELECT 1").Step();
 }
 
 std::optional<std::string> SqliteStore::PlayerForSecret(const std::string& secretHash) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT id FROM players WHERE secret_hash = ?");
+  Statement q(*this, "SELECT id FROM players WHERE secret_hash = ?");
   q.Bind(secretHash);
   if (!q.Step()) return std::nullopt;
   return q.Text(0);
@@ -170,14 +198,14 @@ std::optional<std::string> SqliteStore::PlayerForSecret(const std::string& secre
 
 bool SqliteStore::AddPlayer(const PlayerRecord& player, const std::string& secretHash) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "INSERT INTO players(id, secret_hash, token_hash, name) VALUES(?, ?, ?, ?)");
+  Statement q(*this, "INSERT INTO players(id, secret_hash, token_hash, name) VALUES(?, ?, ?, ?)");
   q.Bind(player.id).Bind(secretHash).Bind(player.tokenHash).Bind(player.name);
   return q.Run();
 }
 
 std::optional<PlayerRecord> SqliteStore::FindPlayer(const std::string& playerId) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT name, token_hash FROM players WHERE id = ?");
+  Statement q(*this, "SELECT name, token_hash FROM players WHERE id = ?");
   q.Bind(playerId);
   if (!q.Step()) return std::nullopt;
   return PlayerRecord{playerId, q.Text(0), q.Text(1)};
@@ -185,7 +213,7 @@ std::optional<PlayerRecord> SqliteStore::FindPlayer(const std::string& playerId)
 
 void SqliteStore::SetToken(const std::string& playerId, const std::string& tokenHash) {
   std::lock_guard lock(mutex_);
-  Statement(db_, "UPDATE players SET token_hash = ? WHERE id = ?")
+  Statement(*this, "UPDATE players SET token_hash = ? WHERE id = ?")
       .Bind(tokenHash)
       .Bind(playerId)
       .Run();
@@ -193,7 +221,7 @@ void SqliteStore::SetToken(const std::string& playerId, const std::string& token
 
 void SqliteStore::SetName(const std::string& playerId, const std::string& name) {
   std::lock_guard lock(mutex_);
-  Statement(db_, "UPDATE players SET name = ? WHERE id = ?").Bind(name).Bind(playerId).Run();
+  Statement(*this, "UPDATE players SET name = ? WHERE id = ?").Bind(name).Bind(playerId).Run();
 }
 
 ScoreOutcome SqliteStore::SubmitScore(const ScoreReport& report) {
@@ -202,10 +230,10 @@ ScoreOutcome SqliteStore::SubmitScore(const ScoreReport& report) {
   std::string upsert = std::string("INSERT INTO ") + table +
                        "(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, player) DO "
                        "UPDATE SET score = excluded.score WHERE excluded.score > score";
-  Statement write(db_, upsert.c_str());
+  Statement write(*this, upsert.c_str());
   write.Bind(report.board).Bind(report.player).Bind(static_cast<long long>(report.score)).Run();
   bool improved = sqlite3_changes(db_) > 0;
-  Statement read(db_, "SELECT score FROM scores WHERE board = ? AND player = ?");
+  Statement read(*this, "SELECT score FROM scores WHERE board = ? AND player = ?");
   read.Bind(report.board).Bind(report.player);
   ScoreOutcome outcome;
   outcome.improved = improved && report.state == ScoreState::Listed;
@@ -214,7 +242,7 @@ ScoreOutcome SqliteStore::SubmitScore(const ScoreReport& report) {
 }
 
 long long SqliteStore::AboveScore(const std::string& board, std::int32_t score) {
-  Statement q(db_,
+  Statement q(*this,
               "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ? AND score > ?");
   q.Bind(board).Bind(static_cast<long long>(score));
   q.Step();
@@ -224,7 +252,7 @@ long long SqliteStore::AboveScore(const std::string& board, std::int32_t score) 
 std::optional<RankedEntry> SqliteStore::RankOf(const std::string& board,
                                                const std::string& playerId) {
   std::lock_guard lock(mutex_);
-  Statement q(db_,
+  Statement q(*this,
               "SELECT s.score, p.name FROM scores s JOIN players p ON p.id = s.player "
               "WHERE s.board = ? AND s.player = ?");
   q.Bind(board).Bind(playerId);
@@ -247,7 +275,7 @@ std::vector<RankedEntry> ReadEntries(auto& q) {
 
 std::vector<RankedEntry> SqliteStore::Top(const std::string& board, int count) {
   std::lock_guard lock(mutex_);
-  Statement q(db_,
+  Statement q(*this,
               "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player "
               "WHERE s.board = ? ORDER BY s.score DESC, s.player DESC LIMIT ?");
   q.Bind(board).Bind(static_cast<long long>(count));
@@ -259,20 +287,20 @@ std::vector<RankedEntry> SqliteStore::Top(const std::string& board, int count) {
 std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std::string& playerId,
                                              int span) {
   std::lock_guard lock(mutex_);
-  Statement own(db_, "SELECT score FROM scores WHERE board = ? AND player = ?");
+  Statement own(*this, "SELECT score FROM scores WHERE board = ? AND player = ?");
   own.Bind(board).Bind(playerId);
   if (!own.Step()) return {};
   long long score = own.Integer(0);
   // Walks the index outwards from the player: the ones just above, then the player and the
   // ones just below.
-  Statement above(db_,
+  Statement above(*this,
                   "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = "
                   "s.player WHERE s.board = ? AND (s.score, s.player) > (?, ?) "
                   "ORDER BY s.score ASC, s.player ASC LIMIT ?");
   above.Bind(board).Bind(score).Bind(playerId).Bind(static_cast<long long>(span));
   auto entries = ReadEntries(above);
   std::reverse(entries.begin(), entries.end());
-  Statement below(db_,
+  Statement below(*this,
                   "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = "
                   "s.player WHERE s.board = ? AND (s.score, s.player) <= (?, ?) "
                   "ORDER BY s.score DESC, s.player DESC LIMIT ?");
@@ -281,7 +309,7 @@ std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std
   // The first entry's place: everyone above it, and those of equal score with a higher id.
   const RankedEntry& first = entries.front();
   long long aboveFirst = AboveScore(board, first.score);
-  Statement ties(db_, "SELECT COUNT(*) FROM scores WHERE board = ? AND score = ? AND player > ?");
+  Statement ties(*this, "SELECT COUNT(*) FROM scores WHERE board = ? AND score = ? AND player > ?");
   ties.Bind(board).Bind(static_cast<long long>(first.score)).Bind(first.player);
   ties.Step();
   AssignRanks(entries, aboveFirst + ties.Integer(0), aboveFirst);
@@ -290,7 +318,7 @@ std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std
 
 long long SqliteStore::PlayerCount(const std::string& board) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ?");
+  Statement q(*this, "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ?");
   q.Bind(board);
   q.Step();
   return q.Integer(0);
@@ -299,11 +327,11 @@ long long SqliteStore::PlayerCount(const std::string& board) {
 double SqliteStore::ReportProgress(const std::string& playerId, const std::string& achievementId,
                                    double percent) {
   std::lock_guard lock(mutex_);
-  Statement write(db_,
+  Statement write(*this,
                   "INSERT INTO achievements(player, id, percent) VALUES(?, ?, ?) "
                   "ON CONFLICT(player, id) DO UPDATE SET percent = MAX(percent, excluded.percent)");
   write.Bind(playerId).Bind(achievementId).Bind(percent).Run();
-  Statement read(db_, "SELECT percent FROM achievements WHERE player = ? AND id = ?");
+  Statement read(*this, "SELECT percent FROM achievements WHERE player = ? AND id = ?");
   read.Bind(playerId).Bind(achievementId);
   read.Step();
   return read.Real(0);
@@ -311,7 +339,7 @@ double SqliteStore::ReportProgress(const std::string& playerId, const std::strin
 
 std::map<std::string, double> SqliteStore::Achievements(const std::string& playerId) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT id, percent FROM achievements WHERE player = ?");
+  Statement q(*this, "SELECT id, percent FROM achievements WHERE player = ?");
   q.Bind(playerId);
   std::map<std::string, double> progress;
   while (q.Step()) progress[q.Text(0)] = q.Real(1);
@@ -323,12 +351,12 @@ long long SqliteStore::CountRequest(const std::string& key, int windowSeconds) {
   long long window = NowSeconds() / windowSeconds;
   // A counter is not worth a disk sync: a machine going down only forgives a few requests.
   // The next synced commit takes this one to disk as well.
-  Execute("PRAGMA synchronous=OFF");
+  Statement(*this, "PRAGMA synchronous=OFF").Run();
   struct SyncAgain {
-    sqlite3* db;
-    ~SyncAgain() { sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr); }
-  } syncAgain{db_};
-  Statement q(db_,
+    SqliteStore& store;
+    ~SyncAgain() { Statement(store, "PRAGMA synchronous=FULL").Run(); }
+  } syncAgain{*this};
+  Statement q(*this,
               "INSERT INTO request_counts(key, window, count) VALUES(?, ?, 1) "
               "ON CONFLICT(key) DO UPDATE SET count = CASE WHEN window = excluded.window "
               "THEN count + 1 ELSE 1 END, window = excluded.window RETURNING count");
@@ -341,11 +369,11 @@ void SqliteStore::LoadScores(const std::string& board, const std::vector<ScoreRe
   std::lock_guard lock(mutex_);
   Execute("BEGIN");
   try {
-    Statement player(db_,
+    Statement player(*this,
                      "INSERT OR IGNORE INTO players(id, secret_hash, token_hash, name) "
                      "VALUES(?, ?, '', ?)");
     // An upsert, not a replace: the counts' triggers see an update, never a hidden delete.
-    Statement score(db_,
+    Statement score(*this,
                     "INSERT INTO scores(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, "
                     "player) DO UPDATE SET score = excluded.score");
     for (const ScoreReport& s : scores) {

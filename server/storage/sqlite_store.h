@@ -4,10 +4,14 @@
 // request at a time: SQLite writes one transaction at a time anyway.
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "server/storage/games_store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tw::server {
 
@@ -49,6 +53,8 @@ class SqliteStore : public GamesStore {
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  // Prepared statements not in use, by their SQL.
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idleStatements_;
 };
 
 }  // namespace tw::server
