@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <functional>
 
 namespace tw::server {
 
@@ -183,6 +185,71 @@ void SqliteStore::Execute(const char* sql) {
   }
 }
 
+// A change waiting in the queue for the next commit: how to make it, and how it went.
+struct SqliteStore::QueuedChange {
+  std::function<void()> make;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+template <class Change>
+auto SqliteStore::Durably(Change change) -> decltype(change()) {
+  decltype(change()) result{};
+  QueuedChange queued{[&] { result = change(); }, nullptr, false};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&queued);
+  // The first to find no commit under way commits everything queued by then; the others wait
+  // for theirs. Changes that come in while a commit syncs go together in the next one.
+  while (!queued.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<QueuedChange*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    CommitTogether(batch);
+    lock.lock();
+    for (QueuedChange* c : batch) c->done = true;
+    committing_ = false;
+    committed_.notify_all();
+  }
+  if (queued.error) std::rethrow_exception(queued.error);
+  return result;
+}
+
+void SqliteStore::CommitTogether(const std::vector<QueuedChange*>& batch) {
+  std::lock_guard lock(mutex_);
+  auto failAll = [&](const std::string& why) {
+    for (QueuedChange* c : batch)
+      if (!c->error) c->error = std::make_exception_ptr(StoreError("sqlite: " + why));
+  };
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failAll(sqlite3_errmsg(db_));
+    return;
+  }
+  for (QueuedChange* c : batch) {
+    // A change that fails takes back its own part only.
+    if (sqlite3_exec(db_, "SAVEPOINT one_change", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      c->error = std::make_exception_ptr(StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_)));
+      continue;
+    }
+    try {
+      c->make();
+      Execute("RELEASE one_change");
+    } catch (...) {
+      c->error = std::current_exception();
+      sqlite3_exec(db_, "ROLLBACK TO one_change; RELEASE one_change", nullptr, nullptr, nullptr);
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string why = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    failAll("the commit failed, nothing of it was kept: " + why);
+  }
+}
+
 void SqliteStore::Ping() {
   std::lock_guard lock(mutex_);
   Statement(*this, "SELECT 1").Step();
@@ -197,7 +264,10 @@ std::optional<std::string> SqliteStore::PlayerForSecret(const std::string& secre
 }
 
 bool SqliteStore::AddPlayer(const PlayerRecord& player, const std::string& secretHash) {
-  std::lock_guard lock(mutex_);
+  return Durably([&] { return AddPlayerNow(player, secretHash); });
+}
+
+bool SqliteStore::AddPlayerNow(const PlayerRecord& player, const std::string& secretHash) {
   Statement q(*this, "INSERT INTO players(id, secret_hash, token_hash, name) VALUES(?, ?, ?, ?)");
   q.Bind(player.id).Bind(secretHash).Bind(player.tokenHash).Bind(player.name);
   return q.Run();
@@ -212,7 +282,13 @@ std::optional<PlayerRecord> SqliteStore::FindPlayer(const std::string& playerId)
 }
 
 void SqliteStore::SetToken(const std::string& playerId, const std::string& tokenHash) {
-  std::lock_guard lock(mutex_);
+  Durably([&] {
+    SetTokenNow(playerId, tokenHash);
+    return true;
+  });
+}
+
+void SqliteStore::SetTokenNow(const std::string& playerId, const std::string& tokenHash) {
   Statement(*this, "UPDATE players SET token_hash = ? WHERE id = ?")
       .Bind(tokenHash)
       .Bind(playerId)
@@ -225,7 +301,10 @@ void SqliteStore::SetName(const std::string& playerId, const std::string& name) 
 }
 
 ScoreOutcome SqliteStore::SubmitScore(const ScoreReport& report) {
-  std::lock_guard lock(mutex_);
+  return Durably([&] { return SubmitScoreNow(report); });
+}
+
+ScoreOutcome SqliteStore::SubmitScoreNow(const ScoreReport& report) {
   const char* table = report.state == ScoreState::Listed ? "scores" : "checking_scores";
   std::string upsert = std::string("INSERT INTO ") + table +
                        "(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, player) DO "
@@ -326,7 +405,11 @@ long long SqliteStore::PlayerCount(const std::string& board) {
 
 double SqliteStore::ReportProgress(const std::string& playerId, const std::string& achievementId,
                                    double percent) {
-  std::lock_guard lock(mutex_);
+  return Durably([&] { return ReportProgressNow(playerId, achievementId, percent); });
+}
+
+double SqliteStore::ReportProgressNow(const std::string& playerId, const std::string& achievementId,
+                                      double percent) {
   Statement write(*this,
                   "INSERT INTO achievements(player, id, percent) VALUES(?, ?, ?) "
                   "ON CONFLICT(player, id) DO UPDATE SET percent = MAX(percent, excluded.percent)");
