@@ -40,6 +40,15 @@ if tonumber(ARGV[2]) > stored then
 end
 return tostring(stored))lua";
 
+// Counts a request in its window. A counter is not worth a disk sync (a restart forgives the
+// current minute), so it is kept out of the append-only file: a request that writes nothing
+// else does not wait for Redis to sync, and the file does not grow with every request.
+constexpr char kCountRequest[] = R"lua(
+redis.set_repl(redis.REPL_NONE)
+local count = redis.call('INCR', KEYS[1])
+if count == 1 then redis.call('EXPIRE', KEYS[1], ARGV[1]) end
+return count)lua";
+
 // The slice of the leaderboard around a player in one step: the player's position, the entries
 // `span` either side (member, score, ...) and how many score higher than the first of them.
 constexpr char kAroundPlayer[] = R"lua(
@@ -306,32 +315,28 @@ std::map<std::string, double> RedisStore::Achievements(const std::string& player
   return progress;
 }
 
-std::vector<RedisStore::Command> RedisStore::CountCommands(const std::string& key,
-                                                           int windowSeconds) const {
+RedisStore::Command RedisStore::CountCommand(const std::string& key, int windowSeconds) const {
   using namespace std::chrono;
   long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-  std::string counter = RateKey(key, now / windowSeconds);
-  return {{"INCR", counter}, {"EXPIRE", counter, Number(windowSeconds * 2LL)}};
+  return {"EVAL", kCountRequest, "1", RateKey(key, now / windowSeconds),
+          Number(windowSeconds * 2LL)};
 }
 
 long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
-  return Pipeline(CountCommands(key, windowSeconds))[0].Integer();
+  return Run(CountCommand(key, windowSeconds)).Integer();
 }
 
 GamesStore::PlayerAndCounts RedisStore::FindPlayerCounting(const std::string& playerId,
                                                            const std::vector<std::string>& rateKeys,
                                                            int windowSeconds) {
   std::vector<Command> commands = {{"HMGET", PlayerKey(playerId), "name", "token"}};
-  for (const std::string& key : rateKeys)
-    for (Command& count : CountCommands(key, windowSeconds)) commands.push_back(count);
+  for (const std::string& key : rateKeys) commands.push_back(CountCommand(key, windowSeconds));
   auto replies = Pipeline(commands);
   PlayerAndCounts result;
   const Reply& found = replies[0];
   if (found.elements.size() == 2 && !found.elements[0].nil() && !found.elements[1].nil())
     result.player = PlayerRecord{playerId, found.elements[0].text, found.elements[1].text};
-  // Each key's INCR, then its EXPIRE.
-  for (size_t i = 0; i < rateKeys.size(); ++i)
-    result.counts.push_back(replies[1 + 2 * i].Integer());
+  for (size_t i = 0; i < rateKeys.size(); ++i) result.counts.push_back(replies[1 + i].Integer());
   return result;
 }
 

@@ -60,7 +60,7 @@ class RedisStore : public GamesStore {
   // Sends the commands in one round trip and answers their replies in order.
   std::vector<Reply> Pipeline(const std::vector<Command>& commands);
   Reply Run(const Command& command);
-  std::vector<Command> CountCommands(const std::string& key, int windowSeconds) const;
+  Command CountCommand(const std::string& key, int windowSeconds) const;
   std::vector<RankedEntry> WithNames(std::vector<RankedEntry> entries);
   std::unique_ptr<Connection> Acquire();
   void Release(std::unique_ptr<Connection> connection);
