@@ -34,12 +34,14 @@ TEST(SqliteStoreTest, WritersAtOnceAreEachAnsweredTheirOwnAndAllIsKept) {
   auto finalScore = [](int w) { return w * 1000 + kReports; };
   {
     SqliteStore store(folder);
+    // The first player's secret is taken before the writers start.
+    ASSERT_TRUE(store.AddPlayer({PlayerId(0), "Player0", "token"}, "secret" + PlayerId(0)));
     std::atomic<int> wrongAnswers = 0, takenSecretsAccepted = 0;
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
       writers.emplace_back([&, w] {
         std::string id = PlayerId(w);
-        if (!store.AddPlayer({id, "Player" + std::to_string(w), "token"}, "secret" + id))
+        if (w > 0 && !store.AddPlayer({id, "Player" + std::to_string(w), "token"}, "secret" + id))
           ++wrongAnswers;
         // Every writer also tries the first one's secret: refused, inside someone's batch.
         if (w > 0 && store.AddPlayer({PlayerId(100 + w), "Thief", "t"}, "secret" + PlayerId(0)))
