@@ -23,7 +23,10 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int kPlayers = 16;
-constexpr auto kReportingTime = std::chrono::milliseconds(400);
+// The kill comes once this many reports were acknowledged (however busy the machine), or after
+// ten seconds.
+constexpr int kReportsBeforeTheKill = 4 * kPlayers;
+constexpr auto kLongestReporting = std::chrono::seconds(10);
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -84,6 +87,7 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
     }
     // Each player reports rising scores until the kill; a score counts once its reply came.
     std::atomic<bool> stop = false;
+    std::atomic<int> acknowledgedReports = 0;
     std::vector<std::thread> reporters;
     for (int i = 0; i < kPlayers; ++i)
       reporters.emplace_back([&, i] {
@@ -93,10 +97,15 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
           auto r = c.Post("/v1/scores", json{{"leaderboard", board}, {"score", score}}.dump(),
                           "application/json");
           if (!r) break;  // killed
-          if (r->status == 200) acknowledged[i] = score;
+          if (r->status == 200) {
+            acknowledged[i] = score;
+            ++acknowledgedReports;
+          }
         }
       });
-    std::this_thread::sleep_for(kReportingTime);
+    auto giveUp = std::chrono::steady_clock::now() + kLongestReporting;
+    while (acknowledgedReports < kReportsBeforeTheKill && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server.Kill();
     if (redis()) KillRedis(redisDir());
     stop = true;
