@@ -169,6 +169,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tw_button_rect(const char* name) {
   return strdup(where.c_str());
 }
 
+// What the player meets on the screen now, one line each: "control" or "label", then where it
+// is drawn and pressed and the height of its letters, in CSS pixels from the canvas' top left,
+// then its panel and object ("control 12 30 48 44 14.7 SettingsPanel/RateButton"). For the
+// checks that every control is thumb-sized and every letter readable.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tw_widgets_met() {
+  std::ostringstream lines;
+  if (play) {
+    tw::app::Session& s = play->session->session();
+    for (const tw::app::SeenWidget& seen : s.window->WhatThePlayerMeets(s.engine))
+      lines << (seen.control ? "control " : "label ") << seen.onScreen.x << ' ' << seen.onScreen.y
+            << ' ' << seen.onScreen.w << ' ' << seen.onScreen.h << ' ' << seen.letters << ' '
+            << seen.path << '\n';
+  }
+  return strdup(lines.str().c_str());
+}
+
 // ---- what the page tells the game that plays ----
 
 namespace {

@@ -4,6 +4,7 @@
 
 #ifdef TW_HAVE_WINDOW
 #include "platform/desktop/frame_gate.h"
+#include "platform/desktop/touch_targets.h"
 #include "platform/desktop/window.h"
 #endif
 
@@ -45,6 +46,15 @@ class DesktopFrontEnd : public WindowFrontEnd {
   Rect OnScreen(const Widget& widget) override {
     desktop::ScreenRect r = window_->canvas().ToScreen(widget);
     return {r.x0, r.y0, r.width(), r.height()};
+  }
+  std::vector<SeenWidget> WhatThePlayerMeets(const Engine& engine) override {
+    std::vector<SeenWidget> seen;
+    for (const desktop::MetWidget& met : desktop::WhatThePlayerMeets(engine, window_->canvas()))
+      seen.push_back({desktop::WidgetPath(*met.widget),
+                      met.control,
+                      {met.rect.x0, met.rect.y0, met.rect.width(), met.rect.height()},
+                      met.letters});
+    return seen;
   }
   void SetSafeArea(float top, float right, float bottom, float left) override {
     window_->SetSafeArea({top, right, bottom, left});

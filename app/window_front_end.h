@@ -15,6 +15,14 @@
 
 namespace tw::app {
 
+// A control a finger can reach or letters an eye can read, as the window shows them now.
+struct SeenWidget {
+  std::string path;  // its panel and object: "SettingsPanel/VolumeSlider"
+  bool control = false;
+  Rect onScreen;      // window units (the browser's CSS pixels)
+  float letters = 0;  // the height of its letters in window units; 0 when it has none
+};
+
 // The window as the modes see it; absent in headless runs.
 class WindowFrontEnd {
  public:
@@ -33,6 +41,8 @@ class WindowFrontEnd {
   virtual void DrawableSize(int* width, int* height) = 0;
   // Where a widget is drawn and pressed, in window units (the browser's CSS pixels).
   virtual Rect OnScreen(const Widget& widget) = 0;
+  // Every control and every label the player meets on the screen as it is now.
+  virtual std::vector<SeenWidget> WhatThePlayerMeets(const Engine& engine) = 0;
   // The window's edges that widgets keep clear of (a phone's notch and home bar), window units.
   virtual void SetSafeArea(float top, float right, float bottom, float left) = 0;
   // Makes and uploads everything drawn with again, after the drawing context was lost; false,

@@ -15,6 +15,7 @@
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
 #include "scenes/panel_looks.h"
+#include "scenes/reward_flights.h"
 #include "scenes/run_effects.h"
 #include "scenes/run_end.h"
 #include "scenes/scenes.h"
@@ -285,6 +286,11 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   g.controller->cointxttotal2 = &AddText(e, p, "BalanceTotal", "0", rows[0], 40, kDiamondColor);
   g.controller->cointxttotal2->gameObject->SetActive(false);
   g.controller->scoretext = &AddText(e, p, "ScoreLine", "SCORE : 0", rows[1], 84);
+  g.controller->scoretext->enabled = false;  // drawn by the count-up in its place
+  auto& countUp = p->AddComponent<ScoreCountUp>();
+  countUp.controller = g.controller;
+  countUp.line = g.controller->scoretext;
+  countUp.shown = &AddText(e, p, "ScoreShown", "SCORE : 0", rows[1], 84);
   g.controller->highscoretext = &AddText(e, p, "BestLine", "BEST : 0", rows[2], 52, kGoldColor);
   // On the run controller's object, so that it knows the best from before the run.
   auto& newBest = g.manager->AddComponent<NewBestBanner>();
@@ -300,8 +306,16 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   pause.panels = {g.continuePanel, p};
   if (GameObject* button = e.FindAny(names::kPauseButtonObject)) pause.hidden.push_back(button);
   std::vector<Box> figures = rows[3].Inset(30, 0).Columns({240, kRest, 20, 250, kRest}, 10);
-  AddText(e, p, "RunDiamondsLabel", "THIS RUN \u25C6", figures[0], 38, kMutedTextColor);
+  auto& runFigure = p->AddComponent<RunDiamondsFigure>();
+  runFigure.controller = g.controller;
+  runFigure.captionText = "THIS RUN \u25C6";
+  runFigure.doubledCaptionText = "DOUBLED \u25C6";
+  runFigure.caption =
+      &AddText(e, p, "RunDiamondsLabel", runFigure.captionText, figures[0], 38, kMutedTextColor);
   g.contacts->cointxtf = &AddText(e, p, "RunDiamondsFinal", "0", figures[1], 60, kDiamondColor);
+  g.contacts->cointxtf->enabled = false;  // drawn by the figure in its place
+  runFigure.runLabel = g.contacts->cointxtf;
+  runFigure.shown = &AddText(e, p, "RunDiamondsShown", "0", figures[1], 60, kDiamondColor);
   AddText(e, p, "BalanceLabel", "BALANCE \u25C6", figures[3], 38, kMutedTextColor);
   g.contacts->cointxttotal = &AddText(e, p, "Balance", "0", figures[4], 60, kDiamondColor);
   g.contacts->cointxttotal->gameObject->AddComponent<BalanceText>().text = g.contacts->cointxttotal;
@@ -319,6 +333,19 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   g.contacts->panel = p;
   g.resultsPanel = p;
   g.results = {rows[6].Inset(80, 0), shareRow[0], shareRow[2], rows[8], rows[9]};
+}
+
+// The shop's and the upgrades' figures while they are open, else the results'. The doubling's
+// ad pays the run's diamonds again: they fly from the run's figure.
+void ConnectRewardFlights(Engine& e, GameObjects& g) {
+  auto& flights = g.manager->AddComponent<RewardFlights>();
+  mechanics& c = *g.controller;
+  flights.balances = {c.gmmoney, c.trackmoney, c.thememoney, c.powerupMoney,
+                      g.contacts->cointxttotal};
+  GameObject* watchAd = e.FindAny("DoubleMoneyWatchAd");
+  GameObject* runFigure = e.FindAny("RunDiamondsShown");
+  if (watchAd && runFigure)
+    flights.paidFrom[watchAd->GetComponent<Button>()] = runFigure->GetComponent<Text>();
 }
 
 }  // namespace
@@ -349,6 +376,7 @@ void BuildGameScene(Engine& e, const content::TileSet& tiles) {
   BuildGameMenuPanels(e, g);
   BuildGameAchievements(e, g);
   ConnectRunEnd(e, *g.contacts);
+  ConnectRewardFlights(e, g);
 }
 
 }  // namespace tw::scenes

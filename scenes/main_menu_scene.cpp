@@ -7,6 +7,7 @@
 #include "scenes/menu_panels.h"
 #include "scenes/palette.h"
 #include "scenes/panel_looks.h"
+#include "scenes/reward_flights.h"
 #include "scenes/run_end.h"
 #include "scenes/scenes.h"
 #include "scenes/services_panels.h"
@@ -88,6 +89,9 @@ void BuildMainMenuScene(Engine& e) {
   menu.services = BuildMainMenuServices(e, menu);
   BuildMainMenuPanels(e, menu);
   BuildMenuAchievements(e, menu);
+  // The shop's figures while it is open, else the menu's.
+  manager.AddComponent<RewardFlights>().balances = {
+      controller.gmmoney, controller.trackmoney, controller.thememoney, controller.cointxttotal2};
 }
 
 void RegisterScenes(Engine& engine, const content::TileSet& tiles) {

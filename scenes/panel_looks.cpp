@@ -1,5 +1,8 @@
 #include "scenes/panel_looks.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/pref_keys.h"
 #include "run/mechanics.h"
 #include "scenes/ui.h"
@@ -68,6 +71,27 @@ void NewBestBanner::Update() {
   const bool newBest = controller && FinalScore(controller->Scr) > bestBefore_;
   if (banner) banner->SetActive(newBest);
   if (title) title->SetActive(!newBest);
+}
+
+void ScoreCountUp::Update() {
+  if (!line || !shown) return;
+  elapsed_ += engine().deltaTime();
+  const float t = std::min(elapsed_ / kSeconds, 1.0f);
+  if (t >= 1 || !controller) {
+    shown->text = line->text;
+    return;
+  }
+  // Fast at first, slowing down towards the score.
+  const float eased = 1 - (1 - t) * (1 - t) * (1 - t);
+  const int counted = static_cast<int>(std::lround(eased * FinalScore(controller->Scr)));
+  shown->text = "SCORE : " + std::to_string(counted);
+}
+
+void RunDiamondsFigure::Update() {
+  if (!runLabel || !shown) return;
+  const bool doubled = controller && controller->DoubleIt && !controller->DoubleIt->interactable;
+  shown->text = doubled ? std::to_string(2LL * controller->EarnedMoney) : runLabel->text;
+  if (caption) caption->text = doubled ? doubledCaptionText : captionText;
 }
 
 void HiddenUnder::Update() {

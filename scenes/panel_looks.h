@@ -85,6 +85,36 @@ class NewBestBanner : public ComponentBase<NewBestBanner> {
   int bestBefore_ = 0;
 };
 
+// The results' score counts up from 0 when the panel opens, then reads exactly what the score
+// line says. The score line itself, which the game's rules write (and scripts read), is not
+// drawn: this display stands in its place.
+class ScoreCountUp : public ComponentBase<ScoreCountUp> {
+ public:
+  static constexpr float kSeconds = 0.9f;
+  mechanics* controller = nullptr;
+  Text* line = nullptr;  // the score line, as the rules write it
+  Text* shown = nullptr;
+  void OnActivated() override { elapsed_ = 0; }
+  void Update() override;
+
+ private:
+  float elapsed_ = 0;
+};
+
+// The results' figure of the run's diamonds: what the run's own label says, and once a doubling
+// has been paid (the doubling's button is off on the results) twice the run's diamonds, labelled
+// DOUBLED, since that is what the run paid into the balance. The run's own label,
+// which the game's rules write, is not drawn: this display stands in its place.
+class RunDiamondsFigure : public ComponentBase<RunDiamondsFigure> {
+ public:
+  mechanics* controller = nullptr;
+  Text* runLabel = nullptr;  // the run's diamonds, as the rules write them
+  Text* shown = nullptr;
+  Text* caption = nullptr;
+  std::string captionText, doubledCaptionText;
+  void Update() override;
+};
+
 // Hides HUD objects while a panel over them is shown: a figure shows once (the run's diamonds
 // on the results, not also in the HUD's corner), and a button that does nothing there (the II
 // button under the continue offer and the results) does not show at all.

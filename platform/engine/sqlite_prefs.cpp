@@ -568,17 +568,6 @@ constexpr const char* kWritingVfs = "unix-excl";
 constexpr int kLogSizeLimit = 1 << 20;
 }  // namespace
 
-int SqlitePrefStore::WaitBriefly(void*, int attempts) {
-  // 20 us at first, then 1 ms, up to about 100 ms in all, as the busy timeout at start did.
-  if (attempts < 100) {
-    usleep(20);
-    return 1;
-  }
-  if (attempts > 200) return 0;
-  usleep(1000);
-  return 1;
-}
-
 int SqlitePrefStore::OnCommitted(void* self, sqlite3*, const char*, int logPages) {
   static_cast<SqlitePrefStore*>(self)->logPages_ = logPages;
   return SQLITE_OK;
@@ -605,8 +594,6 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
   // when a commit starts it again from its beginning, which the checkpointer has already done
   // for it: it syncs the log it empties. Its own connection syncs as NORMAL.
   Exec("PRAGMA synchronous=OFF");
-  // Emptying the log holds a commit up for a few microseconds; waited for in steps that short.
-  sqlite3_busy_handler(db_, &SqlitePrefStore::WaitBriefly, nullptr);
 #endif
   // No commit checkpoints: the checkpointer does, off the frame.
   Exec("PRAGMA wal_autocheckpoint=0");
@@ -702,7 +689,17 @@ void SqlitePrefStore::Set(const std::string& key, Value value) {
 
 void SqlitePrefStore::Flush() {
   if (dirty_.empty() || !db_) return;
-  int rc = WriteDirtyKeys();
+  int rc;
+  {
+    // The checkpointer empties the log only between two writes, never during one.
+    const auto writing = checkpointer_->Writing();
+    rc = WriteDirtyKeys();
+    lastWriteError_ = rc == SQLITE_OK ? "" : Reason(db_, rc);  // before a rollback changes errno
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) {
+      sqlite3_step(rollback_);
+      sqlite3_reset(rollback_);
+    }
+  }
   if (rc == SQLITE_OK) {
     for (auto* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
@@ -710,15 +707,9 @@ void SqlitePrefStore::Flush() {
     checkpointer_->Committed(logPages_);
     if (flushFailing_) log::Info("writing preferences file " + file_.string() + " works again");
     flushFailing_ = false;
-    lastWriteError_.clear();
     return;
   }
   // The keys stay dirty and the next frame tries again; one line for the whole failing stretch.
-  lastWriteError_ = Reason(db_, rc);  // before the rollback's own calls change errno
-  if (!sqlite3_get_autocommit(db_)) {
-    sqlite3_step(rollback_);
-    sqlite3_reset(rollback_);
-  }
   if (!flushFailing_)
     log::Error("cannot write preferences file " + file_.string() + ": " + lastWriteError_ +
                "; will keep trying");
@@ -727,6 +718,10 @@ void SqlitePrefStore::Flush() {
 
 void SqlitePrefStore::AtQuietMoment() {
   if (checkpointer_) checkpointer_->Settle();
+}
+
+long long SqlitePrefStore::logsEmptied() const {
+  return checkpointer_ ? checkpointer_->emptied() : 0;
 }
 
 bool SqlitePrefStore::WaitForCheckpoints(std::chrono::milliseconds limit) {

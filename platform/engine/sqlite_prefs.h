@@ -79,6 +79,7 @@ class SqlitePrefStore : public PrefStore {
   // Times the log was copied back into the file, and a wait (at most `limit`) until no copy is
   // asked for or under way; true when none is. For tests and benchmarks.
   long long checkpoints() const;
+  long long logsEmptied() const;  // the checkpoints that also emptied the log
   bool WaitForCheckpoints(std::chrono::milliseconds limit);
   // Changes that are not in the file yet: the last flush failed (disk full, file read-only).
   bool hasUnsavedChanges() const { return !dirty_.empty(); }
@@ -119,7 +120,6 @@ class SqlitePrefStore : public PrefStore {
   void Set(const std::string& key, Value value);
   int WriteDirtyKeys();  // an SQLite result code
   static int OnCommitted(void* self, sqlite3* db, const char* name, int logPages);
-  static int WaitBriefly(void* unused, int attempts);
 
   std::filesystem::path file_;
   PrefCatalogue catalogue_;

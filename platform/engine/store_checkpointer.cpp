@@ -8,15 +8,17 @@
 namespace tw {
 
 void StoreCheckpointer::Checkpoint(sqlite3* db) {
-  // Passive first: it copies, and syncs, while the game commits. Truncating holds the game's
-  // next commit up while it runs, so it comes second, with nothing or nearly nothing left to
-  // copy: then it only empties the log file.
-  int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = SyncEmptiedLog();
+  const int rc = CopyAndEmpty(db);
   failure_ = rc == SQLITE_OK ? 0 : rc;
   ++checkpoints_;
+}
+
+// Empties the log, whose every frame is in the file: SQLite's truncating checkpoint then only
+// marks the log empty and cuts its file to nothing.
+int StoreCheckpointer::Empty(sqlite3* db) {
+  int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc == SQLITE_OK) ++emptied_;
+  return rc;
 }
 
 #if TW_STORE_CHECKPOINTS_INLINE
@@ -26,7 +28,15 @@ StoreCheckpointer::StoreCheckpointer(sqlite3* game, const std::filesystem::path&
 
 StoreCheckpointer::~StoreCheckpointer() = default;
 
-int StoreCheckpointer::SyncEmptiedLog() { return SQLITE_OK; }  // memory: nothing to sync
+// One connection, no thread: nothing writes between the copy and the emptying, and the files
+// are in memory, with nothing to sync.
+int StoreCheckpointer::CopyAndEmpty(sqlite3* db) {
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return rc == SQLITE_OK ? Empty(db) : rc;
+}
+
+std::unique_lock<std::mutex> StoreCheckpointer::Writing() { return {}; }
 
 void StoreCheckpointer::Committed(int logPages) {
   if (logPages > 0) Checkpoint(game_);
@@ -45,7 +55,7 @@ StoreCheckpointer::StoreCheckpointer(sqlite3*, const std::filesystem::path& file
   // The log is synced before its pages are copied into the file, and the file after.
   opened_ = sqlite3_exec(own_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (opened_ != SQLITE_OK) return;
-  // Truncating waits for a commit of the game's under way: a few microseconds.
+  // The game's connection never writes while the log is emptied (see Writing()).
   sqlite3_busy_timeout(own_, 100);
   // A connection finds the file in WAL mode, and can copy its log, once it has read it.
   opened_ = sqlite3_exec(own_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
@@ -63,6 +73,35 @@ StoreCheckpointer::~StoreCheckpointer() {
     thread_.join();
   }
   sqlite3_close_v2(own_);
+}
+
+// Passive first: it copies, and syncs, while the game commits. Then, with the game's writes held
+// at the gate, the log is emptied if the copy left nothing in it; that takes no copy and no sync
+// while the game waits. When the game wrote during the copy, the copy is tried again; a log that
+// has grown long all the same is copied and emptied with the game held, which bounds it.
+int StoreCheckpointer::CopyAndEmpty(sqlite3* db) {
+  for (int attempt = 1;; ++attempt) {
+    const long long writesBefore = writes_;
+    int logFrames = 0, copiedFrames = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                       &copiedFrames);
+    if (rc != SQLITE_OK) return rc;
+    std::unique_lock gate(writing_);
+    const bool allCopied = writes_ == writesBefore && copiedFrames == logFrames;
+    const bool lastAttempt = attempt == kCopyAttempts;
+    if (allCopied || (lastAttempt && logFrames >= kLongestLogPages)) {
+      rc = Empty(db);
+      gate.unlock();
+      return rc == SQLITE_OK ? SyncEmptiedLog() : rc;
+    }
+    if (lastAttempt) return SQLITE_OK;  // all but the latest writes are in the file
+  }
+}
+
+std::unique_lock<std::mutex> StoreCheckpointer::Writing() {
+  std::unique_lock gate(writing_);
+  ++writes_;
+  return gate;
 }
 
 // The game's connection starts the log again from its beginning without a sync (see

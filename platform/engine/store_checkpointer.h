@@ -5,9 +5,14 @@
 // millisecond to several. Done by the commit that crosses SQLite's size, as SQLite does by
 // itself, it was a dropped frame every minute or two. Here a thread of its own does it, on a
 // connection of its own, while the game's connection goes on committing: a passive checkpoint
-// never holds a write up. Then it empties the log, which holds the game's writes up only for the
-// moment that takes, and syncs the emptied log, so that the game's next commit can start the log
-// again without a sync of its own.
+// never holds a write up. Then it empties the log and syncs the emptied log, so that the game's
+// next commit can start the log again without a sync of its own.
+//
+// Emptying the log takes SQLite's write lock, and a commit that found it taken would give up
+// after its short wait ("database is locked"). So the log is emptied only between two of the
+// game's writes, through a gate the game's connection holds while it writes (Writing()), and
+// only when the copy left nothing in the log: then the game's next commit waits, if at all, for
+// the log file to be cut back to nothing, never for a copy or a sync.
 //
 // Where there are no threads (the browser) it is done at once on the game's connection: the
 // browser's files are in memory, there is nothing to sync, and a log emptied after every commit
@@ -33,6 +38,12 @@ class StoreCheckpointer {
  public:
   // The log pages after which a checkpoint is asked for: 256 KiB of log.
   static constexpr int kCatchUpPages = 64;
+  // Copies tried in a row while the game writes during each of them (a slow disk), before the
+  // log is left for the next request.
+  static constexpr int kCopyAttempts = 3;
+  // A log this long (1 MiB) is emptied even then: the game's commit waits for the copy of what
+  // it wrote meanwhile, so that the log stays bounded.
+  static constexpr int kLongestLogPages = 256;
 
   // `game` is the game's connection to `file`; `vfs` the file layer both connections use, which
   // must share the log's index within the process. opened() says whether the thread's own
@@ -49,29 +60,39 @@ class StoreCheckpointer {
   // feel). Returns at once.
   void Settle();
 
+  // Held by the game's connection while it writes; the log is never emptied meanwhile.
+  [[nodiscard]] std::unique_lock<std::mutex> Writing();
+
   // Waits until nothing is asked for or under way, at most `limit`; true when that is so.
   bool WaitUntilIdle(std::chrono::milliseconds limit);
   int opened() const { return opened_; }  // SQLite's result code
   long long checkpoints() const { return checkpoints_; }
+  // Checkpoints that emptied the log.
+  long long emptied() const { return emptied_; }
   // SQLite's result code of the last checkpoint that failed, 0 while they work. A failed one
   // loses nothing: the log keeps what it could not copy, and the next one tries again.
   int failure() const { return failure_; }
 
  private:
   void Checkpoint(sqlite3* db);
-  int SyncEmptiedLog();
+  int CopyAndEmpty(sqlite3* db);
+  int Empty(sqlite3* db);
 
   int opened_ = SQLITE_OK;
   std::atomic<long long> checkpoints_ = 0;
+  std::atomic<long long> emptied_ = 0;
   std::atomic<int> failure_ = 0;
 #if TW_STORE_CHECKPOINTS_INLINE
   sqlite3* game_;
 #else
   void Run();
+  int SyncEmptiedLog();
 
-  std::string log_;         // the log's file
-  sqlite3* own_ = nullptr;  // the thread's connection
-  std::mutex mutex_;
+  std::string log_;                    // the log's file
+  sqlite3* own_ = nullptr;             // the thread's connection
+  std::mutex writing_;                 // the gate: held by the game's writes
+  std::atomic<long long> writes_ = 0;  // the game's writes so far
+  std::mutex mutex_;                   // guards the requests
   std::condition_variable wake_, idle_;
   bool wanted_ = false;
   bool busy_ = false;

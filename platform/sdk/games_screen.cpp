@@ -34,8 +34,9 @@ std::string ProgressText(double percent) {
 
 void GamesScreen::Close() { gameObject->engine().Destroy(*gameObject); }
 
-GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
-                             const std::vector<std::string>& rows) {
+namespace {
+
+GamesScreen& OpenPage(Engine& engine, const std::string& title) {
   CloseOpenScreens(engine);
   GameObject& page = engine.CreateObject(kScreenName);
   auto& background = page.AddComponent<Image>();
@@ -47,19 +48,79 @@ GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
   screen.title = &AddWidget<Text>(engine, page, "GamesScreenTitle", {60, 150, 960, 130});
   screen.title->text = title;
   screen.title->fontSize = 80;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    Rect rect{90, kFirstRowY + kRowHeight * static_cast<float>(i), 900, kRowHeight - 10};
-    Text& row = AddWidget<Text>(engine, page, "GamesScreenRow" + std::to_string(i), rect);
-    row.text = rows[i];
-    row.fontSize = 46;
-    row.centered = false;
-    screen.rows.push_back(&row);
-  }
   screen.close = &AddWidget<Button>(engine, page, "GamesScreenClose", {890, 40, 150, 150});
   screen.close->label = "X";
   screen.close->normalColor = {0.3f, 0.34f, 0.4f, 1};
   GamesScreen* owner = &screen;
   screen.close->onClick = [owner] { owner->Close(); };
+  return screen;
+}
+
+Rect RowRect(size_t i) {
+  return {90, kFirstRowY + kRowHeight * static_cast<float>(i), 900, kRowHeight - 10};
+}
+
+Text& AddRow(Engine& engine, GamesScreen& screen, size_t i, const std::string& text) {
+  Text& row =
+      AddWidget<Text>(engine, *screen.gameObject, "GamesScreenRow" + std::to_string(i), RowRect(i));
+  row.text = text;
+  row.fontSize = 46;
+  row.centered = false;
+  screen.rows.push_back(&row);
+  return row;
+}
+
+Text& AddCell(Engine& engine, GameObject& row, const std::string& name, const std::string& text,
+              Rect rect, Color color, bool centered) {
+  Text& cell = AddWidget<Text>(engine, row, name, rect);
+  cell.text = text;
+  cell.fontSize = 46;
+  cell.color = color;
+  cell.centered = centered;
+  return cell;
+}
+
+// An entry's row: a card with the rank at its left (gold for the first three), the player and
+// the score at its right; the player's own card is lighter. The row's text stays as it reads,
+// undrawn: the cells show it.
+void DrawAsEntry(Engine& engine, Text& row, const LeaderboardLine& line) {
+  row.enabled = false;
+  GameObject& object = *row.gameObject;
+  auto& card = object.AddComponent<Image>();
+  card.rect = row.rect;
+  card.color = line.you ? Color{0.22f, 0.30f, 0.45f, 1} : Color{0.12f, 0.16f, 0.22f, 1};
+  const Rect& r = row.rect;
+  const Color rankColor =
+      line.rank <= 3 ? Color{0.98f, 0.78f, 0.20f, 1} : Color{0.74f, 0.78f, 0.88f, 1};
+  AddCell(engine, object, row.gameObject->name + "Rank", std::to_string(line.rank),
+          {r.x, r.y, 130, r.h}, rankColor, true);
+  AddCell(engine, object, row.gameObject->name + "Player",
+          line.you ? line.player + "  (you)" : line.player, {r.x + 150, r.y, r.w - 150 - 280, r.h},
+          {1, 1, 1, 1}, false);
+  AddCell(engine, object, row.gameObject->name + "Score", std::to_string(line.score),
+          {r.x + r.w - 280, r.y, 250, r.h}, {0.35f, 0.95f, 0.95f, 1}, true);
+}
+
+}  // namespace
+
+GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
+                             const std::vector<std::string>& rows) {
+  GamesScreen& screen = OpenPage(engine, title);
+  for (size_t i = 0; i < rows.size(); ++i) AddRow(engine, screen, i, rows[i]);
+  return screen;
+}
+
+LeaderboardLine EntryLine(long long rank, const std::string& player, long long score) {
+  std::string text = "   " + std::to_string(rank) + ".  " + player + "   " + std::to_string(score);
+  return {text, rank, player, score, false};
+}
+
+GamesScreen& OpenLeaderboardList(Engine& engine, const std::vector<LeaderboardLine>& lines) {
+  GamesScreen& screen = OpenPage(engine, "LEADERBOARDS");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Text& row = AddRow(engine, screen, i, lines[i].text);
+    if (lines[i].rank > 0) DrawAsEntry(engine, row, lines[i]);
+  }
   return screen;
 }
 

@@ -26,4 +26,19 @@ std::string ProgressText(double percent);
 GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
                              const std::vector<std::string>& rows);
 
+// A line of the leaderboard screen: a player's entry (a rank above 0), or a heading or message.
+struct LeaderboardLine {
+  std::string text;  // the whole line, as the screen's row reads: "   1.  You   245"
+  long long rank = 0;
+  std::string player;
+  long long score = 0;
+  bool you = false;  // the signed-in player's own entry, marked on the screen
+};
+// An entry's line: its text says rank, player and score (the caller marks the player's own).
+LeaderboardLine EntryLine(long long rank, const std::string& player, long long score);
+
+// The leaderboard screen: each entry drawn as a row of its rank, player and score, the
+// player's own row marked, headings and messages as text.
+GamesScreen& OpenLeaderboardList(Engine& engine, const std::vector<LeaderboardLine>& lines);
+
 }  // namespace tw::sdk

@@ -133,21 +133,21 @@ void LocalGamesService::ShowLeaderboardUI() {
     Trace("leaderboard screen refused: no player is signed in");
     return;
   }
-  std::vector<std::string> rows;
+  std::vector<LeaderboardLine> lines;
   for (const RegisteredItem& board : settings_.leaderboards) {
-    rows.push_back(board.title);
+    lines.push_back({board.title});
     try {
       auto entries = database_->TopScores(board.id, kLeaderboardRows);
-      if (entries.empty()) rows.push_back("   No scores yet");
+      if (entries.empty()) lines.push_back({"   No scores yet"});
       for (size_t i = 0; i < entries.size(); ++i)
-        rows.push_back("   " + std::to_string(i + 1) + ".  " + entries[i].player + "   " +
-                       std::to_string(entries[i].score));
+        lines.push_back(
+            EntryLine(static_cast<long long>(i) + 1, entries[i].player, entries[i].score));
     } catch (const GamesDatabaseError& e) {
       Trace(e.what());
-      rows.push_back("   Scores cannot be read");
+      lines.push_back({"   Scores cannot be read"});
     }
   }
-  OpenGamesScreen(engine_, "LEADERBOARDS", rows);
+  OpenLeaderboardList(engine_, lines);
 }
 
 void LocalGamesService::ShowAchievementsUI() {

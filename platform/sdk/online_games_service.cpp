@@ -48,9 +48,15 @@ json Body(const HttpReply& reply) {
   return body.is_object() ? body : json(nullptr);
 }
 
-std::string Row(const json& entry) {
-  return "   " + std::to_string(entry.value("rank", 0LL)) + ".  " + entry.value("name", "") +
-         "   " + std::to_string(entry.value("score", 0LL));
+// An entry of the server's lists, marked when it is the signed-in player's own.
+LeaderboardLine Row(const json& entry, const std::string& playerId) {
+  LeaderboardLine line =
+      EntryLine(entry.value("rank", 0LL), entry.value("name", ""), entry.value("score", 0LL));
+  if (entry.value("player_id", "") == playerId) {
+    line.you = true;
+    line.text += "  (you)";
+  }
+  return line;
 }
 
 }  // namespace
@@ -166,31 +172,31 @@ void OnlineGamesService::ShowLeaderboardUI() {
 void OnlineGamesService::OpenLeaderboardScreen(const HttpReply& topReply,
                                                const HttpReply& aroundReply) {
   json top = Body(topReply), around = Body(aroundReply);
-  std::vector<std::string> rows = {settings_.leaderboards.front().title};
+  std::vector<LeaderboardLine> lines = {{settings_.leaderboards.front().title}};
   if (!top.is_object() || !top["entries"].is_array() || !around.is_object()) {
-    rows.push_back("   Scores cannot be read");
-    OpenGamesScreen(engine_, "LEADERBOARDS", rows);
+    lines.push_back({"   Scores cannot be read"});
+    OpenLeaderboardList(engine_, lines);
     return;
   }
   std::vector<std::string> shown;
   for (const json& entry : top["entries"]) {
-    rows.push_back(Row(entry) + (entry.value("player_id", "") == playerId_ ? "  (you)" : ""));
+    lines.push_back(Row(entry, playerId_));
     shown.push_back(entry.value("player_id", ""));
   }
-  if (top["entries"].empty()) rows.push_back("   No scores yet");
+  if (top["entries"].empty()) lines.push_back({"   No scores yet"});
   if (!around["rank"].is_number()) {
-    rows.push_back("You have no score yet");
+    lines.push_back({"You have no score yet"});
   } else {
-    rows.push_back("Your rank: " + std::to_string(around["rank"].get<long long>()) + " of " +
-                   std::to_string(top.value("players", 0LL)));
+    lines.push_back({"Your rank: " + std::to_string(around["rank"].get<long long>()) + " of " +
+                     std::to_string(top.value("players", 0LL))});
     // The ranks around the player's, when they are not in the top list already.
     for (const json& entry : around["entries"]) {
       std::string id = entry.value("player_id", "");
       if (std::find(shown.begin(), shown.end(), id) != shown.end()) continue;
-      rows.push_back(Row(entry) + (id == playerId_ ? "  (you)" : ""));
+      lines.push_back(Row(entry, playerId_));
     }
   }
-  OpenGamesScreen(engine_, "LEADERBOARDS", rows);
+  OpenLeaderboardList(engine_, lines);
 }
 
 void OnlineGamesService::ShowAchievementsUI() {

@@ -13,6 +13,7 @@
 #include "run/mechanics.h"
 #include "scenes/run_end.h"
 #include "tests/achievements/games_test_support.h"
+#include "tests/param_names.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundingCase{999.5f, 1000}, RoundingCase{-0.5f, 0},
                       RoundingCase{std::numeric_limits<float>::infinity(), kLowest},
                       RoundingCase{-std::numeric_limits<float>::infinity(), kLowest},
-                      RoundingCase{std::nanf(""), kLowest}, RoundingCase{3e9f, kLowest}));
+                      RoundingCase{std::nanf(""), kLowest}, RoundingCase{3e9f, kLowest}),
+    [](const auto& info) { return "score_" + testing::NameOf(info.param.score); });
 
 struct ScoreUnlockCase {
   float score;
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScoreUnlockCase{49.4f, {0, 0, 0, 0}}, ScoreUnlockCase{49.5f, {1, 0, 0, 0}},
                       ScoreUnlockCase{100.5f, {1, 1, 0, 0}}, ScoreUnlockCase{499.4f, {1, 1, 0, 0}},
                       ScoreUnlockCase{999.5f, {1, 1, 1, 1}},
-                      ScoreUnlockCase{std::numeric_limits<float>::infinity(), {0, 0, 0, 0}}));
+                      ScoreUnlockCase{std::numeric_limits<float>::infinity(), {0, 0, 0, 0}}),
+    [](const auto& info) { return "score_" + testing::NameOf(info.param.score); });
 
 TEST_F(TrackerTest, AFirstRunAtAThousandUnlocksFourInOneEvaluation) {
   Frames(1);
@@ -163,6 +166,22 @@ TEST_F(TrackerTest, AnUnlockedOrCollectedAchievementIsNotTestedAgain) {
   EXPECT_FALSE(tracker->PopUp->activeSelf());
 }
 
+// An unlock in the frame its scene is left shows its pop-up in the scene that follows, once: the
+// scene after that opens without it.
+TEST_F(TrackerTest, AnUnlockAsTheSceneIsLeftShowsInTheNextSceneOnly) {
+  Frames(1);
+  engine.LoadScene("Test");  // as PLAY AGAIN asks, in the frame the run is evaluated
+  EndRunAt(60);
+  ASSERT_EQ(State(keys::kAchS50), 1);
+  Frames(1);  // the next scene's tracker starts
+  EXPECT_TRUE(tracker->PopUp->activeSelf());
+  EXPECT_EQ(tracker->AchievementName->text, "SCORE 50 - COLLECT REWARD");
+
+  engine.LoadScene("Test");
+  Frames(2);
+  EXPECT_FALSE(tracker->PopUp->activeSelf()) << "the pop-up came back at a later load";
+}
+
 // ---- lifetime counters ----
 
 struct CounterCase {
@@ -193,7 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{&keys::kGems, 200, {{&keys::kAchGems200, 1}}},
         CounterCase{&keys::kBallCount, 4, {{&keys::kAch5Balls, 0}}},
         CounterCase{&keys::kBallCount, 7, {{&keys::kAch5Balls, 1}, {&keys::kAch8Balls, 0}}},
-        CounterCase{&keys::kBallCount, 8, {{&keys::kAch5Balls, 1}, {&keys::kAch8Balls, 1}}}));
+        CounterCase{&keys::kBallCount, 8, {{&keys::kAch5Balls, 1}, {&keys::kAch8Balls, 1}}}),
+    [](const auto& info) {
+      return testing::NameOf(std::string(info.param.counter->name) + " " +
+                             std::to_string(info.param.value));
+    });
 
 // ---- exactly 50 ----
 
@@ -226,7 +249,10 @@ TEST_P(ExactlyFiftyTest, TheResultsSetTheFlagForAFinalScoreOfFifty) {
 INSTANTIATE_TEST_SUITE_P(Scores, ExactlyFiftyTest,
                          ::testing::Values(FiftyCase{49.4f, false}, FiftyCase{49.5f, true},
                                            FiftyCase{50, true}, FiftyCase{50.5f, true},
-                                           FiftyCase{51, false}));
+                                           FiftyCase{51, false}),
+                         [](const auto& info) {
+                           return "score_" + testing::NameOf(info.param.score);
+                         });
 
 // ---- collecting ----
 
@@ -276,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         CollectCase{&A::ALLBALLS, &keys::kAch8Balls, 500, GPGSIds::achievement_own_all_balls,
                     "AllBalls"},
         CollectCase{&A::EX50, &keys::kAchExact50, 500, GPGSIds::achievement_score_exactly_50,
-                    "Exact50Score"}));
+                    "Exact50Score"}),
+    [](const auto& info) { return std::string(info.param.event); });
 
 TEST_F(TrackerTest, ALockedAchievementPaysNothing) {
   prefs.SetInt(keys::kMoney, 10);
@@ -374,7 +401,10 @@ TEST_P(ProgressBarTest, FillsWithTheUnlockedShareWhenItStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ProgressBarTest,
-                         ::testing::Values(BarCase{0, 0}, BarCase{4, 4.0f / 11}, BarCase{11, 1}));
+                         ::testing::Values(BarCase{0, 0}, BarCase{4, 4.0f / 11}, BarCase{11, 1}),
+                         [](const auto& info) {
+                           return testing::NameOf(info.param.unlocked) + "_unlocked";
+                         });
 
 struct StatsCase {
   int totalScore;
@@ -397,7 +427,10 @@ TEST_P(StatisticsTest, ShowsHalfTheTotalScoreTruncatedAndTheCounters) {
 
 INSTANTIATE_TEST_SUITE_P(Totals, StatisticsTest,
                          ::testing::Values(StatsCase{7, "3"}, StatsCase{8, "4"}, StatsCase{0, "0"},
-                                           StatsCase{-7, "-3"}));
+                                           StatsCase{-7, "-3"}),
+                         [](const auto& info) {
+                           return "total_" + testing::NameOf(info.param.totalScore);
+                         });
 
 TEST_F(TrackerTest, OpenAndStatsFlipTheirPanels) {
   tracker->Open();
@@ -430,7 +463,10 @@ TEST_P(LeaderboardReportTest, OnlyANewBestIsReported) {
 const std::string kBoard = GPGSIds::leaderboard_tarnwick__high_score;
 INSTANTIATE_TEST_SUITE_P(Scores, LeaderboardReportTest,
                          ::testing::Values(BestCase{99, {}}, BestCase{100, {}},
-                                           BestCase{101, {"score " + kBoard + " 101"}}));
+                                           BestCase{101, {"score " + kBoard + " 101"}}),
+                         [](const auto& info) {
+                           return "score_" + testing::NameOf(info.param.score);
+                         });
 
 }  // namespace
 }  // namespace tw

@@ -11,6 +11,7 @@
 #include "run/mechanics.h"
 #include "scenes/run_end.h"
 #include "tests/achievements/games_test_support.h"
+#include "tests/param_names.h"
 #include "tests/platform/store_test_support.h"
 #include "tests/run/run_test_support.h"
 
@@ -97,7 +98,11 @@ TEST_P(PromotionTest, ShowsOnTheMainMenuAfterMoreThanTenRuns) {
 INSTANTIATE_TEST_SUITE_P(Launches, PromotionTest,
                          ::testing::Values(PromotionCase{"Main Menu", 10, false},
                                            PromotionCase{"Main Menu", 11, true},
-                                           PromotionCase{"Game", 11, false}));
+                                           PromotionCase{"Game", 11, false}),
+                         [](const auto& info) {
+                           return testing::NameOf(std::string(info.param.scene) + " after " +
+                                                  std::to_string(info.param.playCount));
+                         });
 
 struct ThrowCase {
   std::string step;
@@ -120,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, SignInFailureTest,
                                            ThrowCase{"Activate",
                                                      {"InitializeInstance",
                                                       "SetDebugLogEnabled true", "Activate"}},
-                                           ThrowCase{"Authenticate", kSignIn}));
+                                           ThrowCase{"Authenticate", kSignIn}),
+                         [](const auto& info) { return info.param.step; });
 
 TEST_F(BridgeTest, ANewBestReachesTheLeaderboardOnlyWhileSignedIn) {
   Load("Game");
@@ -160,9 +166,11 @@ TEST_P(ScreenButtonTest, SignedInOpensTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ScreenButtonTest,
     ::testing::Values(ScreenCase{&LeaderboardVavaz::ShowLeaderboard, "ShowLeaderboardUI"},
-                      ScreenCase{&LeaderboardVavaz::ShowAchievements, "ShowAchievementsUI"}));
+                      ScreenCase{&LeaderboardVavaz::ShowAchievements, "ShowAchievementsUI"}),
+    [](const auto& info) { return std::string(info.param.screen); });
 
 struct ReportCase {
+  const char* name;
   void (LeaderboardVavaz::*report)();
   const char* id;
 };
@@ -181,17 +189,19 @@ TEST_P(AchievementReportTest, ReportsItsAchievementComplete) {
 using L = LeaderboardVavaz;
 INSTANTIATE_TEST_SUITE_P(
     Reports, AchievementReportTest,
-    ::testing::Values(ReportCase{&L::Achievement50, GPGSIds::achievement_score_50},
-                      ReportCase{&L::Achievement20Games, GPGSIds::achievement_play_20_games},
-                      ReportCase{&L::Achievement100, GPGSIds::achievement_score_100},
-                      ReportCase{&L::Achievement200Gems, GPGSIds::achievement_collect_200_gems},
-                      ReportCase{&L::Achievement500, GPGSIds::achievement_score_500},
-                      ReportCase{&L::Achievement50Games, GPGSIds::achievement_play_50_games},
-                      ReportCase{&L::Achievement5Balls, GPGSIds::achievement_own_5_balls},
-                      ReportCase{&L::Achievement1000, GPGSIds::achievement_score_1000},
-                      ReportCase{&L::Achievement100Games, GPGSIds::achievement_play_100_games},
-                      ReportCase{&L::AchievementAllBalls, GPGSIds::achievement_own_all_balls},
-                      ReportCase{&L::AchievementExactly50, GPGSIds::achievement_score_exactly_50}));
+    ::testing::Values(
+        ReportCase{"Score50", &L::Achievement50, GPGSIds::achievement_score_50},
+        ReportCase{"Play20", &L::Achievement20Games, GPGSIds::achievement_play_20_games},
+        ReportCase{"Score100", &L::Achievement100, GPGSIds::achievement_score_100},
+        ReportCase{"Gems200", &L::Achievement200Gems, GPGSIds::achievement_collect_200_gems},
+        ReportCase{"Score500", &L::Achievement500, GPGSIds::achievement_score_500},
+        ReportCase{"Play50", &L::Achievement50Games, GPGSIds::achievement_play_50_games},
+        ReportCase{"OwnBalls5", &L::Achievement5Balls, GPGSIds::achievement_own_5_balls},
+        ReportCase{"Score1000", &L::Achievement1000, GPGSIds::achievement_score_1000},
+        ReportCase{"Play100", &L::Achievement100Games, GPGSIds::achievement_play_100_games},
+        ReportCase{"AllBalls", &L::AchievementAllBalls, GPGSIds::achievement_own_all_balls},
+        ReportCase{"Exactly50", &L::AchievementExactly50, GPGSIds::achievement_score_exactly_50}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GamesIdsTest, EveryIdentifierIsDistinct) {
   std::set<std::string> ids = {

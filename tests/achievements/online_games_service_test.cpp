@@ -167,6 +167,24 @@ TEST_F(OnlineGamesTest, TheLeaderboardScreenShowsTheTopAndTheRanksAroundThePlaye
   EXPECT_EQ(Rows(),
             (std::vector<std::string>{"HIGH SCORE", "   1.  Bo   900", "Your rank: 12 of 40",
                                       "   11.  Cy   301", "   12.  Ann   300  (you)"}));
+  // Each entry is drawn as its rank, player and score on a card, the player's own marked; the
+  // headings stay text.
+  auto cell = [&](const std::string& name) {
+    GameObject* o = engine.FindAny(name);
+    return o ? o->GetComponent<Text>()->text : "(no " + name + ")";
+  };
+  EXPECT_TRUE(Screen()->rows[2]->enabled);
+  for (int row : {1, 3, 4}) EXPECT_FALSE(Screen()->rows[row]->enabled) << "drawn twice";
+  EXPECT_EQ(cell("GamesScreenRow1Rank"), "1");
+  EXPECT_EQ(cell("GamesScreenRow1Player"), "Bo");
+  EXPECT_EQ(cell("GamesScreenRow1Score"), "900");
+  EXPECT_EQ(cell("GamesScreenRow4Rank"), "12");
+  EXPECT_EQ(cell("GamesScreenRow4Player"), "Ann  (you)");
+  EXPECT_EQ(cell("GamesScreenRow4Score"), "300");
+  const Image* mine = Screen()->rows[4]->gameObject->GetComponent<Image>();
+  const Image* theirs = Screen()->rows[3]->gameObject->GetComponent<Image>();
+  ASSERT_TRUE(mine && theirs);
+  EXPECT_NE(mine->color.b, theirs->color.b) << "the player's own row looks like the others";
 }
 
 TEST_F(OnlineGamesTest, TheAchievementsScreenShowsWhatTheServerHas) {

@@ -21,6 +21,7 @@
 #include "platform/engine/data_dir.h"
 #include "platform/engine/reflect.h"
 #include "tests/app/command_support.h"
+#include "tests/param_names.h"
 #include "tests/platform/store_test_support.h"
 
 namespace tw {
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Moves, CrashPauseTest,
     ::testing::Values(CrashPauseCase{"placed far ahead", "ball 400"},
                       CrashPauseCase{"continued with diamonds", "call Respawn.Cont200\nball 400"},
-                      CrashPauseCase{"continued with an ad", "call Respawn.RespawnAds\nball 400"}));
+                      CrashPauseCase{"continued with an ad", "call Respawn.RespawnAds\nball 400"}),
+    [](const auto& info) { return testing::NameOf(info.param.what); });
 
 struct BadValueCase {
   const char* what;
@@ -106,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValueCase{"a frame length that is not a number", "get collide.money\n",
                                    "--dt nan", "--dt: a finite number is needed, not nan"},
                       BadValueCase{"an endless frame length", "get collide.money\n", "--dt inf",
-                                   "--dt: a finite number is needed, not inf"}));
+                                   "--dt: a finite number is needed, not inf"}),
+    [](const auto& info) { return testing::NameOf(info.param.what); });
 
 // The limit `seconds` states is one it accepts, at any frame length: given before a scene is
 // loaded, the limit itself passes the check (and fails only for want of a scene), the next
@@ -374,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"a timer counted past the integer range",
                   "pref set bool int 1\npref set Seconds float 3e38\nload \"Main Menu\"\n"
                   "frames 2\npref get Minutes\n",
-                  "pref Minutes = -2147483347\n"}));
+                  "pref Minutes = -2147483347\n"}),
+    [](const auto& info) { return testing::NameOf(info.param.what); });
 
 // A link planted in the data folder, pointing outside it, at a file that does not exist yet.
 TEST(DataFolderLinkTest, NoFileIsWrittenThroughALinkInItsPlace) {

@@ -210,6 +210,48 @@ TEST(LoaderTest, FilesPastTheLimitsAreRefusedBeforeTheyAreRead) {
   }
 }
 
+// A file may hold kMaxLayouts layouts and a layout kMaxObjectsPerLayout objects, the cubes of its
+// cube sets counted with the rest: exactly the most loads, one more is refused.
+TEST(LoaderTest, TheLimitsTakeExactlyTheMostAndCountEveryCube) {
+  auto file = [](size_t layouts, size_t diamonds, size_t cubes) {
+    json layout = GoodFile()["layouts"][0];
+    layout["diamonds"] = json::array();
+    for (size_t i = 0; i < diamonds; ++i) layout["diamonds"].push_back({0, 0.5, 10});
+    if (cubes > 0) {
+      json set = {{"cubes", json::array()}};
+      for (size_t i = 0; i < cubes; ++i) set["cubes"].push_back(Box(0, 40, 3, 3));
+      layout["cubeSets"] = {set};
+    }
+    json whole = {{"layouts", json::array()}};
+    for (size_t i = 0; i < layouts; ++i) whole["layouts"].push_back(layout);
+    return whole.dump();
+  };
+  struct Case {
+    const char* what;
+    size_t layouts, diamonds, cubes;
+    const char* error;  // "" when the file loads
+  };
+  const Case cases[] = {
+      {"the most layouts", kMaxLayouts, 0, 0, ""},
+      {"a layout too many", kMaxLayouts + 1, 0, 0,
+       "bad.json: layouts: has 501 layouts, more than the 500 a file may hold"},
+      {"the most objects, cubes among them", 1, kMaxObjectsPerLayout - 3, 3, ""},
+      {"a cube too many", 1, kMaxObjectsPerLayout - 3, 4,
+       "bad.json: layout 0 \"plain\": has 1001 objects, more than the 1000 a layout may hold"},
+      {"cubes alone past the limit", 1, 0, kMaxObjectsPerLayout + 1,
+       "bad.json: layout 0 \"plain\": has 1001 objects, more than the 1000 a layout may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = file(c.layouts, c.diamonds, c.cubes);
+    if (*c.error) {
+      EXPECT_EQ(ErrorFrom(text), c.error);
+    } else {
+      EXPECT_EQ(ParseTileSet(text, "good.json").layouts.size(), c.layouts);
+    }
+  }
+}
+
 TEST(LoaderTest, ContentDirectoryCanBeOverridden) {
   ASSERT_EQ(unsetenv("TARNWICK_CONTENT_DIR"), 0);
   EXPECT_EQ(DefaultTilesFile(), std::filesystem::path(TW_CONTENT_DIR) / "tiles.json");

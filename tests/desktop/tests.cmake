@@ -14,6 +14,14 @@ if(TARGET tw_desktop)
     ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endif()
 
+# What the window front end works out from the scene alone (presses, the order of drawing):
+# no window, so no virtual display.
+if(TARGET tw_desktop)
+  add_executable(tw_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp)
+  target_link_libraries(tw_desktop_tests PRIVATE tw_desktop GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(tw_desktop_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endif()
+
 # The whole game in the window, driven by a scenario script.
 if(TARGET tw_desktop)
   add_executable(tw_game_window_tests ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp

@@ -249,6 +249,29 @@ TEST_F(EngineTest, HiddenSceneObjectWakesAtItsFirstActivation) {
   EXPECT_THAT(log, ElementsAre("awake panel", "start panel", "fixed panel", "update panel"));
 }
 
+// An engine of its own for each case of a table.
+struct CaseEngine {
+  Log log;  // outlives the engine, whose teardown still reports
+  MemoryPrefStore prefs;
+  Services services{};
+  Engine engine{prefs, services};
+};
+
+// After a first frame, makes `change` inside the actor's next per-frame hook, once, and returns
+// the per-frame hooks of that frame and the next one.
+Log UpdatesAroundAChange(CaseEngine& e, Recorder& actor, std::function<void()> change) {
+  e.engine.Frame(0.01f);
+  e.log.clear();
+  bool done = false;
+  actor.onUpdate = [&] {
+    if (!std::exchange(done, true)) change();
+  };
+  e.engine.Frame(0.01f);
+  e.engine.Frame(0.01f);
+  std::erase_if(e.log, [](const std::string& line) { return line.starts_with("fixed"); });
+  return e.log;
+}
+
 TEST(EngineSpawnTest, ObjectMadeInAHookWakesAtOnceAndStartsBeforeItsFirstHook) {
   struct Case {
     const char* name;
@@ -272,10 +295,9 @@ TEST(EngineSpawnTest, ObjectMadeInAHookWakesAtOnceAndStartsBeforeItsFirstHook) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Log log;
-    MemoryPrefStore prefs;
-    Services services{};
-    Engine engine(prefs, services);
+    CaseEngine e;
+    Engine& engine = e.engine;
+    Log& log = e.log;
     Recorder& maker = engine.CreateObject("maker").AddComponent<Recorder>(&log);
     engine.Frame(0.01f);
     log.clear();
@@ -338,30 +360,17 @@ TEST(EngineWalkTest, ChangesMadeDuringAWalkTakeEffectInWalkOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Log log;
-    MemoryPrefStore prefs;
-    Services services{};
-    Engine engine(prefs, services);
-    GameObject& early = engine.CreateObject("early");
-    early.AddComponent<StartOnly>(&log);
+    CaseEngine e;
+    GameObject& early = e.engine.CreateObject("early");
+    early.AddComponent<StartOnly>(&e.log);
     early.SetActive(false);
-    Recorder& actor = engine.CreateObject("actor").AddComponent<Recorder>(&log);
-    GameObject& late = engine.CreateObject("late");
-    late.AddComponent<StartOnly>(&log);
+    Recorder& actor = e.engine.CreateObject("actor").AddComponent<Recorder>(&e.log);
+    GameObject& late = e.engine.CreateObject("late");
+    late.AddComponent<StartOnly>(&e.log);
     late.SetActive(false);
-    engine.CreateObject("last").AddComponent<Recorder>(&log);
-    engine.Frame(0.01f);
-    log.clear();
-    bool done = false;
-    actor.onUpdate = [&] {
-      if (!std::exchange(done, true)) c.change(early, late, &log);
-    };
+    e.engine.CreateObject("last").AddComponent<Recorder>(&e.log);
 
-    engine.Frame(0.01f);
-    engine.Frame(0.01f);
-
-    std::erase_if(log, [](const std::string& line) { return line.starts_with("fixed"); });
-    EXPECT_EQ(log, c.expected);
+    EXPECT_EQ(UpdatesAroundAChange(e, actor, [&] { c.change(early, late, &e.log); }), c.expected);
   }
 }
 
@@ -404,29 +413,17 @@ TEST(EngineWalkTest, ObjectsThatStopRunningLeaveTheWalkAndRejoinAtTheirPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Log log;
-    MemoryPrefStore prefs;
-    Services services{};
-    Engine engine(prefs, services);
-    Recorder& actor = engine.CreateObject("actor").AddComponent<Recorder>(&log);
-    GameObject& holder = engine.CreateObject("holder");
-    GameObject& later = engine.CreateObject("later", &holder);
-    later.AddComponent<Recorder>(&log);
-    GameObject& hidden = engine.CreateObject("hidden");
+    CaseEngine e;
+    Recorder& actor = e.engine.CreateObject("actor").AddComponent<Recorder>(&e.log);
+    GameObject& holder = e.engine.CreateObject("holder");
+    GameObject& later = e.engine.CreateObject("later", &holder);
+    later.AddComponent<Recorder>(&e.log);
+    GameObject& hidden = e.engine.CreateObject("hidden");
     hidden.SetActive(false);
-    engine.CreateObject("last").AddComponent<Recorder>(&log);
-    engine.Frame(0.01f);
-    log.clear();
-    bool done = false;
-    actor.onUpdate = [&] {
-      if (!std::exchange(done, true)) c.change(engine, later, hidden);
-    };
+    e.engine.CreateObject("last").AddComponent<Recorder>(&e.log);
 
-    engine.Frame(0.01f);
-    engine.Frame(0.01f);
-
-    std::erase_if(log, [](const std::string& line) { return line.starts_with("fixed"); });
-    EXPECT_EQ(log, c.expected);
+    EXPECT_EQ(UpdatesAroundAChange(e, actor, [&] { c.change(e.engine, later, hidden); }),
+              c.expected);
   }
 }
 

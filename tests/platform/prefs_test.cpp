@@ -289,27 +289,66 @@ TEST_F(PrefStoreTest, KeyWrittenTwiceInAFrameKeepsItsLastValue) {
   EXPECT_EQ(StoredNow("diamonds"), "5");
 }
 
+// A frame's save of several keys that finds the file busy (the checkpointer emptying the log
+// longer than the commit waits) is undone whole: the next frame's save starts afresh and writes
+// them all, and the saves after it go in too. Here a third connection in the game's process
+// holds the write lock for the first save.
+TEST_F(PrefStoreTest, ASaveOfSeveralKeysThatFindsTheFileBusyIsWrittenByTheNextOne) {
+  auto store = Open();
+  store->SetInt("diamonds", 1);
+  store->Flush();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, "unix-excl"), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> owner(holder, &sqlite3_close);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  store->SetInt("diamonds", 2);
+  store->SetFloat("volume", 0.5f);
+  store->Flush();
+  ASSERT_TRUE(store->hasUnsavedChanges()) << "the save went through the held lock";
+  EXPECT_EQ(log.Errors().size(), 1u);
+
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->Flush();
+  EXPECT_FALSE(store->hasUnsavedChanges()) << store->lastWriteError();
+  store->SetInt("diamonds", 3);
+  store->Flush();
+  EXPECT_EQ(StoredNow("diamonds"), "3");
+  EXPECT_EQ(StoredNow("volume"), "0.5");
+}
+
+// `insert` run with n(i) counting from 1 to 2000: enough rows that a write spills.
+std::string Rows(const std::string& insert) {
+  return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) " +
+         insert + ";";
+}
+
+// Leaves a hot journal beside `db`, as a program killed in the middle of a large write in
+// rollback-journal mode does: `writes` run in a transaction that is never ended.
+void LeaveHotJournal(const fs::path& db, const std::string& writes) {
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // A cache of one page spills the changed pages into the file before the commit.
+    sqlite3* handle = nullptr;
+    sqlite3_open(db.c_str(), &handle);
+    sqlite3_exec(handle, ("PRAGMA cache_size=1; BEGIN; " + writes).c_str(), nullptr, nullptr,
+                 nullptr);
+    _exit(0);  // killed: no commit, no rollback
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(fs::exists(db.string() + "-journal")) << "the cut-short write left no journal";
+}
+
 // A game killed in the middle of a write in rollback-journal mode leaves a hot journal beside the
 // file. The next start rolls it back and opens the last whole state: before, the read-only look
 // at the file was refused ("attempt to write a readonly database") at every start.
 TEST_F(PrefStoreTest, AWriteCutShortInRollbackModeIsRolledBackAtTheNextStart) {
   MakeDatabase(file, std::string(kStoreSchema) + "INSERT INTO prefs VALUES('diamonds', 0, 40);");
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    // A cache of one page spills the changed pages into the file before the commit.
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA cache_size=1; BEGIN; UPDATE prefs SET value = 99 WHERE key = 'diamonds';"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                 "INSERT INTO prefs SELECT 'filler' || i, 0, i FROM n;",
-                 nullptr, nullptr, nullptr);
-    _exit(0);  // killed: no commit, no rollback
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
-  ASSERT_TRUE(fs::exists(file.string() + "-journal")) << "the cut-short write left no journal";
+  ASSERT_NO_FATAL_FAILURE(
+      LeaveHotJournal(file, "UPDATE prefs SET value = 99 WHERE key = 'diamonds'; " +
+                                Rows("INSERT INTO prefs SELECT 'filler' || i, 0, i FROM n")));
 
   testing::CapturedLog log;
   auto store = Open();
@@ -317,27 +356,6 @@ TEST_F(PrefStoreTest, AWriteCutShortInRollbackModeIsRolledBackAtTheNextStart) {
   EXPECT_FALSE(store->movedAsideTo());
   EXPECT_EQ(store->GetInt("diamonds"), 40);
   EXPECT_FALSE(store->HasKey("filler1"));
-}
-
-// Leaves a hot journal beside `db`, as a program killed in the middle of a large write in
-// rollback-journal mode does.
-void LeaveHotJournal(const fs::path& db) {
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    // A cache of one page spills the changed pages into the file before the commit.
-    sqlite3* handle = nullptr;
-    sqlite3_open(db.c_str(), &handle);
-    sqlite3_exec(handle,
-                 "PRAGMA cache_size=1; BEGIN; "
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                 "INSERT INTO other SELECT 'row' || i FROM n;",
-                 nullptr, nullptr, nullptr);
-    _exit(0);  // killed: no commit, no rollback
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
-  ASSERT_TRUE(fs::exists(db.string() + "-journal")) << "the cut-short write left no journal";
 }
 
 // Another database's hot journal beside the store: rolling it back would write that database's
@@ -348,7 +366,8 @@ TEST_F(PrefStoreTest, AnotherDatabasesJournalDoesNotDestroyTheStore) {
   MakeDatabase(file, Table("('money', 0, 4321), ('highscore', 0, 35)"));
   const fs::path other = dir / "other.db";
   MakeDatabase(other, "CREATE TABLE other(text TEXT); INSERT INTO other VALUES('first');");
-  LeaveHotJournal(other);
+  ASSERT_NO_FATAL_FAILURE(
+      LeaveHotJournal(other, Rows("INSERT INTO other SELECT 'row' || i FROM n")));
   fs::copy_file(other.string() + "-journal", file.string() + "-journal");
   const std::string storeBytes = ReadBytes(file);
   const std::string journalBytes = ReadBytes(file.string() + "-journal");
@@ -377,7 +396,8 @@ TEST_F(PrefStoreTest, AnotherDatabasesJournalDoesNotDestroyTheStore) {
 // A file that is no store, with a journal: both are kept, as they were, under one name.
 TEST_F(PrefStoreTest, AnUnusableFileWithAJournalIsKeptWithItsJournal) {
   MakeDatabase(file, "CREATE TABLE other(text TEXT); INSERT INTO other VALUES('first');");
-  LeaveHotJournal(file);
+  ASSERT_NO_FATAL_FAILURE(
+      LeaveHotJournal(file, Rows("INSERT INTO other SELECT 'row' || i FROM n")));
   const std::string fileBytes = ReadBytes(file);
   const std::string journalBytes = ReadBytes(file.string() + "-journal");
 

@@ -10,6 +10,7 @@
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
+#include "tests/param_names.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {
@@ -235,7 +236,10 @@ TEST_P(AttractReachTest, ADiamondIsCollectedOnlyCloserThanOneToTheMagnet) {
 
 INSTANTIATE_TEST_SUITE_P(Reach, AttractReachTest,
                          ::testing::Values(ReachCase{1.5f, false}, ReachCase{1.0f, false},
-                                           ReachCase{0.99f, true}, ReachCase{0.25f, true}));
+                                           ReachCase{0.99f, true}, ReachCase{0.25f, true}),
+                         [](const auto& info) {
+                           return "ends_at_" + testing::NameOf(info.param.endsAt);
+                         });
 
 TEST_F(AttractTest, NothingIsCollectedWhileTheBallIsHidden) {
   BuildRun();

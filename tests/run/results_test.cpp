@@ -5,6 +5,7 @@
 
 #include "common/pref_keys.h"
 #include "run/mechanics.h"
+#include "tests/param_names.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {
@@ -25,14 +26,14 @@ TEST_P(RoundingTest, FinalScoreRoundsHalvesToEvenAndTheLabelAwayFromZero) {
   EXPECT_EQ(FinalScore(GetParam().score), GetParam().final);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, RoundingTest,
-                         ::testing::Values(RoundingCase{0, "0", 0}, RoundingCase{0.5f, "1", 0},
-                                           RoundingCase{1.5f, "2", 2}, RoundingCase{2.5f, "3", 2},
-                                           RoundingCase{12.4f, "12", 12},
-                                           RoundingCase{12.5f, "13", 12},
-                                           RoundingCase{12.6f, "13", 13},
-                                           RoundingCase{13.5f, "14", 14},
-                                           RoundingCase{99.5f, "100", 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Scores, RoundingTest,
+    ::testing::Values(RoundingCase{0, "0", 0}, RoundingCase{0.5f, "1", 0},
+                      RoundingCase{1.5f, "2", 2}, RoundingCase{2.5f, "3", 2},
+                      RoundingCase{12.4f, "12", 12}, RoundingCase{12.5f, "13", 12},
+                      RoundingCase{12.6f, "13", 13}, RoundingCase{13.5f, "14", 14},
+                      RoundingCase{99.5f, "100", 100}),
+    [](const auto& info) { return "score_" + testing::NameOf(info.param.score); });
 
 class ResultsTest : public testing::EngineTest {
  protected:
@@ -106,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Scores, PanelTest,
                                            PanelCase{20, 21, "SCORE : 21 *", "BEST : 21", 21},
                                            PanelCase{12, 12.5f, "SCORE : 12 *", "BEST : 12", 12},
                                            PanelCase{12, 13.5f, "SCORE : 14 *", "BEST : 14", 14},
-                                           PanelCase{0, 0, "SCORE : 0 *", "BEST : 0", 0}));
+                                           PanelCase{0, 0, "SCORE : 0 *", "BEST : 0", 0}),
+                         [](const auto& info) {
+                           return "best_" + testing::NameOf(info.param.best) + "_score_" +
+                                  testing::NameOf(info.param.score);
+                         });
 
 TEST_F(ResultsTest, EveryCallAddsTheScoreToTheTotal) {
   prefs.SetInt(keys::kTotalScore, 100);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/track.h"
+#include "tests/param_names.h"
 #include "tests/run/run_test_support.h"
 
 namespace tw {
@@ -80,7 +81,8 @@ TEST_P(StartTileCountTest, LaysOneTileMoreThanAmnTileFromZ100) {
   EXPECT_FLOAT_EQ(pool_->spawnZ, 100 + expected * kLength);
 }
 
-INSTANTIATE_TEST_SUITE_P(AmnTile, StartTileCountTest, ::testing::Values(-3, -1, 0, 1, 4, 7));
+INSTANTIATE_TEST_SUITE_P(AmnTile, StartTileCountTest, ::testing::Values(-3, -1, 0, 1, 4, 7),
+                         [](const auto& info) { return "amnTile_" + testing::NameOf(info.param); });
 
 TEST_F(PoolTest, OpensWithTwoCopiesOfLayoutZeroThenAnotherLayout) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {

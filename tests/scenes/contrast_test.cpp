@@ -3,9 +3,10 @@
 // on each of the button's faces; on a panel, on the panel's colour (a see-through one over black
 // and over white, the worst worlds behind it); over the world, it must be outlined and is seen
 // against the outline. Button labels are checked on their own faces.
+#include "platform/engine/contrast.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "scenes/panel_looks.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_palette.h"
+#include "tests/scenes/each_scene.h"
 
 namespace tw::scenes {
 namespace {
@@ -28,16 +30,6 @@ constexpr float kLargeText = 48;
 constexpr Color kOutline{20 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1};  // the painter's outline
 constexpr Color kBlack{0, 0, 0, 1}, kWhite{1, 1, 1, 1};
 
-float Linear(float channel) {
-  return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
-}
-float Luminance(const Color& c) {
-  return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
-}
-float Contrast(const Color& a, const Color& b) {
-  float la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
 Color Over(const Color& top, const Color& below) {
   return {top.r * top.a + below.r * (1 - top.a), top.g * top.a + below.g * (1 - top.a),
           top.b * top.a + below.b * (1 - top.a), 1};
@@ -103,32 +95,20 @@ std::vector<Seen> WhatTheTextsAreSeenOn(const Engine& engine, const std::string&
   return seen;
 }
 
-class ContrastTest : public ::testing::TestWithParam<std::string> {
- protected:
-  content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs_;
-  Services services_{};
-  Engine engine_{prefs_, services_};
-};
+class ContrastTest : public testing::EachSceneTest {};
 
 TEST_P(ContrastTest, EveryTextReadsOnWhatItIsDrawnOn) {
-  RegisterScenes(engine_, tiles_);
-  engine_.LoadSceneNow(GetParam());
+  LoadTheScene();
   std::vector<Seen> seen = WhatTheTextsAreSeenOn(engine_, GetParam());
   ASSERT_GT(seen.size(), 50u);  // the walk found the scene's texts
   for (const Seen& s : seen) {
     EXPECT_TRUE(s.ink.a >= 1) << s.where << ": see-through text";
-    EXPECT_GE(Contrast(s.ink, s.backdrop), Needed(s.fontSize))
-        << s.where << " at " << s.fontSize << ": " << Contrast(s.ink, s.backdrop) << ":1";
+    EXPECT_GE(ContrastRatio(s.ink, s.backdrop), Needed(s.fontSize))
+        << s.where << " at " << s.fontSize << ": " << ContrastRatio(s.ink, s.backdrop) << ":1";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ContrastTest,
-                         ::testing::Values(names::kMainMenuScene, names::kGameScene),
-                         [](const auto& info) {
-                           return info.param == names::kGameScene ? std::string("Game")
-                                                                  : "MainMenu";
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, ContrastTest, testing::EveryScene(), testing::SceneName);
 
 // The screens the platform's stand-ins draw over the game: the ad, the games service's lists and
 // the rating dialog.
@@ -153,8 +133,8 @@ TEST(ContrastTest, ThePlatformsScreensReadToo) {
   std::vector<Seen> seen = WhatTheTextsAreSeenOn(engine, "stand-in");
   ASSERT_GT(seen.size(), 20u);
   for (const Seen& s : seen)
-    EXPECT_GE(Contrast(s.ink, s.backdrop), Needed(s.fontSize))
-        << s.where << " at " << s.fontSize << ": " << Contrast(s.ink, s.backdrop) << ":1";
+    EXPECT_GE(ContrastRatio(s.ink, s.backdrop), Needed(s.fontSize))
+        << s.where << " at " << s.fontSize << ": " << ContrastRatio(s.ink, s.backdrop) << ":1";
 }
 
 // The colours a shop tile's look gives its texts, on the tile's faces.
@@ -170,7 +150,7 @@ TEST(ContrastTest, ShopTileTextsReadInEveryLookOfTheTile) {
                         Case{"selected", kDarkInk, kTileButton.selected},
                         Case{"short button", kShortButton.text, kShortButton.normal},
                         Case{"short button pressed", kShortButton.text, kShortButton.pressed}})
-    EXPECT_GE(Contrast(c.ink, c.face), 4.5f) << c.look;
+    EXPECT_GE(ContrastRatio(c.ink, c.face), 4.5f) << c.look;
 }
 
 }  // namespace

@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/game_names.h"
-#include "content/tile_loader.h"
 #include "platform/desktop/ui_glyphs.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/memory_prefs.h"
 #include "platform/engine/widgets.h"
-#include "platform/services.h"
-#include "scenes/scenes.h"
+#include "tests/scenes/each_scene.h"
 
 namespace tw::scenes {
 namespace {
@@ -45,17 +40,10 @@ TEST(GlyphsTest, CodePointsReadUtf8) {
   EXPECT_EQ(CodePoints("\xE2\x9C"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));
 }
 
-class SceneGlyphsTest : public ::testing::TestWithParam<std::string> {
- protected:
-  content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
-  MemoryPrefStore prefs_;
-  Services services_{};
-  Engine engine_{prefs_, services_};
-};
+class SceneGlyphsTest : public testing::EachSceneTest {};
 
 TEST_P(SceneGlyphsTest, EveryTextIsInTheFont) {
-  RegisterScenes(engine_, tiles_);
-  engine_.LoadSceneNow(GetParam());
+  LoadTheScene();
   engine_.Frame(0.01f);  // texts that the first frame writes (counters, countdowns)
   int texts = 0;
   for (const auto& object : engine_.objects()) {
@@ -75,12 +63,7 @@ TEST_P(SceneGlyphsTest, EveryTextIsInTheFont) {
   EXPECT_GT(texts, 50);  // the walk found the scene's texts
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneGlyphsTest,
-                         ::testing::Values(names::kMainMenuScene, names::kGameScene),
-                         [](const auto& info) {
-                           return info.param == names::kGameScene ? std::string("Game")
-                                                                  : "MainMenu";
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneGlyphsTest, testing::EveryScene(), testing::SceneName);
 
 }  // namespace
 }  // namespace tw::scenes

@@ -20,6 +20,7 @@
 #include "run/player_movement.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
+#include "tests/scenes/scene_driver.h"
 
 namespace tw::scenes {
 namespace {
@@ -32,37 +33,10 @@ class RecordingDevice : public Device {
   std::vector<std::string> urls;
 };
 
-class SceneButtonsTest : public ::testing::Test {
+class SceneButtonsTest : public ::testing::Test, protected SceneDriver {
  protected:
-  void SetUp() override {
-    RegisterScenes(engine_, tiles_);
-    prefs_.SetInt(keys::kFirstPlay, 1);  // no first-run values over what a test stores
-  }
-  void Load(const std::string& scene) {
-    engine_.LoadSceneNow(scene);
-    Frames(2);
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine_.Frame(0.01f);
-  }
-  GameObject& Object(const std::string& name) {
-    GameObject* o = engine_.FindAny(name);
-    if (!o) ADD_FAILURE() << "the scene has no " << name;
-    return o ? *o : *engine_.objects().front();
-  }
-  bool Shown(const std::string& name) { return Object(name).activeInHierarchy(); }
-  // A tap on a button the player can see and use, then the frame after it.
-  void Press(const std::string& name) {
-    Button* button = Object(name).GetComponent<Button>();
-    ASSERT_NE(button, nullptr) << name << " is not a button";
-    ASSERT_TRUE(button->gameObject->activeInHierarchy()) << name << " is not on screen";
-    ASSERT_TRUE(button->interactable) << name << " cannot be pressed";
-    button->Press();
-    Frames(1);
-  }
-  std::string TextOf(const std::string& name) { return Object(name).GetComponent<Text>()->text; }
+  void SetUp() override { Drive(engine_); }
 
-  content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
   MemoryPrefStore prefs_;
   tw::testing::RecordingAudio audio_;
   RecordingDevice device_;

@@ -28,6 +28,7 @@
 #include "run/mechanics.h"
 #include "scenes/scenes.h"
 #include "tests/run/run_test_support.h"
+#include "tests/scenes/scene_driver.h"
 
 namespace tw::scenes {
 namespace {
@@ -41,28 +42,9 @@ struct PhoneShape {
 constexpr PhoneShape kPhones[] = {{"360x640", 360, 640}, {"390x844", 390, 844}};
 
 // Both scenes with the platform's stand-ins, driven as a player would.
-class Game {
+class Game : public SceneDriver {
  public:
-  Game() {
-    RegisterScenes(engine_, tiles_);
-    prefs_.SetInt(keys::kFirstPlay, 1);
-  }
-  void Load(const std::string& scene) {
-    engine_.LoadSceneNow(scene);
-    Frames(2);
-  }
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine_.Frame(0.01f);
-  }
-  void Press(const std::string& name) {
-    GameObject* o = engine_.FindAny(name);
-    ASSERT_NE(o, nullptr) << "no " << name;
-    Button* button = o->GetComponent<Button>();
-    ASSERT_NE(button, nullptr) << name << " is not a button";
-    ASSERT_TRUE(o->activeInHierarchy()) << name << " is not on screen";
-    button->Press();
-    Frames(3);
-  }
+  Game() { Drive(engine_); }
   // The ball hits an obstacle; after the crash pause the continue offer is up.
   void Crash() {
     GameObject& obstacle = engine_.CreateObject("Obstacle");
@@ -100,7 +82,6 @@ class Game {
   ReviewApi& review() { return review_; }
 
  private:
-  content::TileSet tiles_ = content::LoadTileSet(content::DefaultTilesFile());
   MemoryPrefStore prefs_;
   tw::testing::RecordingAudio audio_;
   sdk::LocalAdNetwork ads_{engine_, sdk::LocalAdSettings{0, 5}};

@@ -1,5 +1,7 @@
 // The obstacles and gates of a run stand out from the road the player chose, on every face the
 // sun shades, for every road the shop sells and for the road of a first run.
+#include "scenes/world_look.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,31 @@ TEST(ContrastRatio, MatchesTheAccessibilityGuidelinesFigures) {
   EXPECT_NEAR(ContrastRatio(grey, white), 4.54f, 0.01f);
   // Green weighs most in luminance, blue least.
   EXPECT_GT(ContrastRatio({0, 1, 0, 1}, black), ContrastRatio({0, 0, 1, 1}, black) * 5);
+}
+
+// The road's colour decides between two pairs of hazard colours. On each grey from black to
+// white the pair chosen must read at least as well as the other on its weakest face, the sides
+// included, which the sun shades most.
+TEST(HazardColorsTest, ThePairChosenForEachGreyRoadReadsBestOnItsWeakestFace) {
+  const scenes::HazardColors onBlack = scenes::HazardColorsFor({0, 0, 0, 1});
+  const scenes::HazardColors onWhite = scenes::HazardColorsFor({1, 1, 1, 1});
+  ASSERT_NE(onBlack.obstacle, onWhite.obstacle);
+  auto weakest = [](const scenes::HazardColors& pair, const Color& road) {
+    const Color roadTop = Shaded(road, SunlightOn({0, 1, 0}));
+    float ratio = 21;
+    for (const Color& hazard : {pair.obstacle, pair.gate})
+      for (const Vec3& face : {Vec3{0, 1, 0}, Vec3{0, 0, -1}, Vec3{-1, 0, 0}, Vec3{1, 0, 0}})
+        ratio = std::min(ratio, ContrastRatio(Shaded(hazard, SunlightOn(face)), roadTop));
+    return ratio;
+  };
+  for (int step = 0; step <= 40; ++step) {
+    const float grey = step / 40.0f;
+    SCOPED_TRACE("grey " + std::to_string(grey));
+    const Color road{grey, grey, grey, 1};
+    const scenes::HazardColors chosen = scenes::HazardColorsFor(road);
+    const scenes::HazardColors& other = chosen.obstacle == onBlack.obstacle ? onWhite : onBlack;
+    EXPECT_GE(weakest(chosen, road), weakest(other, road));
+  }
 }
 
 class HazardContrastTest : public testing::EngineTest {

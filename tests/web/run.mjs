@@ -448,6 +448,68 @@ const checks = {
     await sideways.closeContext();
   },
 
+  // Every screen a phone player meets, on the smallest phone (360x640) and a tall one (390x844):
+  // each control a finger can reach at least 44 x 44 CSS pixels, each letter at least 12 pixels
+  // tall, read where the game draws them and takes presses. Each screen is reached by touch.
+  async thumbSizedControls(browser, server) {
+    for (const [width, height] of [[360, 640], [390, 844]]) {
+      const page = await freshPage(browser, {width, height});
+      await page.goto(server.url);
+      await waitForFrames(page, 3);
+      const tooSmall = [];
+      const someFrames = async () => {
+        const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+        await page.waitForFunction((n) => window.tarnwick.framesDrawn > n + 2, {timeout: 10000},
+                                   frames);
+      };
+      const measure = async (screen) => {
+        await someFrames();
+        const met = await page.evaluate(() => window.tarnwick.widgetsMet());
+        if (!met.some((w) => w.control)) tooSmall.push(`${screen}: no control on screen`);
+        for (const w of met) {
+          const size = `${w.width.toFixed(1)} x ${w.height.toFixed(1)}`;
+          if (w.control && (w.width < 43.99 || w.height < 43.99))
+            tooSmall.push(`${screen} ${w.path}: control ${size}`);
+          if (w.letters > 0 && w.letters < 11.99)
+            tooSmall.push(`${screen} ${w.path}: letters ${w.letters.toFixed(1)}`);
+        }
+      };
+      const visit = async (screen, open, close) => {
+        for (const name of open) await tapButton(page, name), await someFrames();
+        await measure(screen);
+        for (const name of close) await tapButton(page, name), await someFrames();
+      };
+      await measure("menu");
+      await visit("settings", ["SettingsButton"], ["SettingsClose"]);
+      await visit("more games", ["MoreGamesButton"], ["MoreGamesClose"]);
+      await visit("statistics", ["StatisticsButton"], ["StatisticsClose"]);
+      await visit("shop", ["ShopButton"], []);
+      await visit("shop roads", ["RoadsTab"], []);
+      await visit("shop skies", ["SkiesTab"], ["BallsTab"]);
+      await visit("not enough diamonds", ["BallRED"], ["NoMoneyClose", "ShopClose"]);
+      await visit("achievements", ["AchievementsButton"], []);
+      await visit("achievements page 2", ["AchievementsNextPage"], ["AchievementsClose"]);
+      await sleep(3000);  // the stand-in network loads its ad after a delay
+      await visit("ad", ["FreeDiamondsAd"], ["AdClose"]);
+      await startRun(page);
+      await measure("run");
+      await visit("paused", ["PauseButton"], []);
+      await visit("paused settings", ["OptionsSettings"], ["SettingsClose", "OptionsResume"]);
+      await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
+                                       "Respawn.continueads = shown", {timeout: 120000, polling: 200});
+      await measure("continue offer");
+      await tapButton(page, "NoThanks");
+      await page.waitForFunction(() => window.tarnwick.inspect("get collide.panel")[0] ===
+                                       "collide.panel = shown", {timeout: 30000, polling: 200});
+      await measure("results");
+      await visit("power-ups", ["ResultsPowerUps"], ["PowerUpClose"]);
+      await visit("doubling", ["DoubleItButton"], ["DoubleMoneyClose"]);
+      await visit("shop from the results", ["ResultsShop"], ["ShopClose"]);
+      await page.closeContext();
+      if (tooSmall.length) throw new Error(`at ${width}x${height}:\n  ${tooSmall.join("\n  ")}`);
+    }
+  },
+
   // Put away during a run: paused for the player, the sound stopped; back again, the pause
   // panel waits and the ball has not moved. The back gesture pauses a run too. After a crash
   // neither presses pause: the continue offer comes up on its own.

@@ -382,6 +382,21 @@
     return {x: box.left + words[0], y: box.top + words[1], width: words[2], height: words[3]};
   };
 
+  // Every control the player can reach and every label they can read on the screen now, each
+  // {control, x, y, width, height, letters, path} in CSS pixels of the page.
+  tarnwick.widgetsMet = function () {
+    const out = Module.ccall("tw_widgets_met", "number", [], []);
+    const text = Module.UTF8ToString(out);
+    Module._free(out);
+    const box = Module.canvas.getBoundingClientRect();
+    return text.split("\n").filter((line) => line).map((line) => {
+      const [kind, x, y, width, height, letters, ...path] = line.split(" ");
+      return {control: kind === "control", x: box.left + Number(x), y: box.top + Number(y),
+              width: Number(width), height: Number(height), letters: Number(letters),
+              path: path.join(" ")};
+    });
+  };
+
   // ---- a phone's screen: its notch and home bar, the page put away, the back gesture ----
 
   // The insets come from CSS (env(safe-area-inset-*)), read off an invisible element.
