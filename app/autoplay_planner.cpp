@@ -105,7 +105,7 @@ void SteeringPlanner::MarkRow(const RoadAhead& road, int row, std::vector<std::u
   std::fill(reward.begin(), reward.end(), 0.0f);
   const float zFrom = rowEndZ_[row - 1];
   const float zTo = rowEndZ_[row];
-  const float clearance = content::kBallRadius + kSafetyMargin;
+  const float clearance = content::kBallRadius + margin_;
   auto cellRange = [&](float lo, float hi, int* first, int* last) {
     *first = std::max(0, static_cast<int>(std::ceil((lo - content::kSteerMin) / kCellWidth)));
     *last =
@@ -139,10 +139,25 @@ void SteeringPlanner::BucketPickups(const RoadAhead& road, int rows) {
   }
 }
 
+// A plan that keeps the full margin can vanish from one frame to the next when a gate's edge
+// lands on a cell's edge: the same position, worked out from one frame later, rounds to the
+// other side. The ball then still gets through with less room, so the planner tries a smaller
+// margin before it settles for a crash.
+float SteeringPlanner::NextX(const RoadAhead& road) {
+  float x = 0;
+  for (float margin : {kSafetyMargin, kSafetyMargin / 2, 0.0f}) {
+    margin_ = margin;
+    x = PlanOnce(road);
+    if (lastPlanIsClear_) break;
+  }
+  margin_ = kSafetyMargin;
+  return x;
+}
+
 // The rows' values are kept with `reach` cells of -infinity on either side, so the best cell
 // within reach is a plain maximum over a run of 2 * reach + 1 values, with no clipping at the
 // edges: the same number the clipped range gives, found in a few vector instructions a cell.
-float SteeringPlanner::NextX(const RoadAhead& road) {
+float SteeringPlanner::PlanOnce(const RoadAhead& road) {
   const int cells = Cells();
   const int reachCells = kReachCells;
   PlanRows(road);

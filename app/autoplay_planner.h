@@ -66,6 +66,7 @@ class SteeringPlanner {
  private:
   int Cells() const;
   float CellX(int cell) const;
+  float PlanOnce(const RoadAhead& road);  // with `margin_`
   void PlanRows(const RoadAhead& road);
   void MarkRow(const RoadAhead& road, int row, std::vector<std::uint32_t>& blocked,
                std::vector<float>& reward) const;
@@ -79,6 +80,7 @@ class SteeringPlanner {
   std::vector<float> reward_;
   std::vector<std::vector<int>> pickupsOfRow_;  // indices into the road's pickups, per row
   bool lastPlanIsClear_ = true;
+  float margin_ = kSafetyMargin;  // kept clear of every hazard in the plan being made
 };
 
 }  // namespace tw::app

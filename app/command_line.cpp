@@ -151,13 +151,11 @@ int RunCommandLine(int argc, char** argv) {
   prove->add_option("--max-frames", proveMaxFrames, "refuse runs of more frames than this")
       ->check(CLI::PositiveNumber);
 
-  CLI::App* check = cli.add_subcommand("check-content", "prove every tile layout passable");
+  CLI::App* check = cli.add_subcommand("check-content",
+                                       "prove every tile layout passable and fair to a new player");
   std::string checkFile;
   check->add_option("FILE", checkFile, "tile layouts file (default: the shipped content)")
       ->check(NotEmpty());
-  bool checkNewPlayer = false;
-  check->add_flag("--new-player", checkNewPlayer,
-                  "also prove every layout fair to a new player (as autoplay --player new plays)");
 
   try {
     cli.parse(argc, argv);
@@ -187,8 +185,7 @@ int RunCommandLine(int argc, char** argv) {
     return tw::app::RunProve(proveFiles, proveOptions);
   }
   if (*check)
-    return tw::app::RunCheckContent(check->count("FILE") ? std::optional(checkFile) : std::nullopt,
-                                    checkNewPlayer);
+    return tw::app::RunCheckContent(check->count("FILE") ? std::optional(checkFile) : std::nullopt);
   return tw::app::RunPlay(options);
 }
 

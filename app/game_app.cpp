@@ -10,8 +10,7 @@
 #include "app/script_services.h"
 #include "app/service_installers.h"
 #include "app/session.h"
-#include "content/new_player.h"
-#include "content/passability.h"
+#include "content/content_proofs.h"
 #include "content/tile_loader.h"
 #include "platform/engine/engine.h"
 #include "platform/printable_text.h"
@@ -79,23 +78,18 @@ int RunScript(const std::string& file, const Options& options) {
       &audio, &device, &logLines, &out);
 }
 
-int RunCheckContent(const std::optional<std::string>& file, bool newPlayer) {
+int RunCheckContent(const std::optional<std::string>& file) {
   try {
     std::filesystem::path path = file ? std::filesystem::path(*file) : content::DefaultTilesFile();
     content::TileSet tiles = content::LoadTileSet(path);
-    auto failures = content::CheckPassable(tiles);
-    std::vector<content::FairnessFailure> unfair;
-    if (newPlayer) unfair = content::CheckFairForNewPlayer(tiles);
-    if (failures.empty() && unfair.empty()) {
+    const std::vector<std::string> failures = content::ProofFailures(tiles);
+    if (failures.empty()) {
       std::cout << PrintableText(path.string()) << ": all " << tiles.layouts.size()
-                << " layouts are passable" << (newPlayer ? ", and fair to a new player" : "")
-                << "\n";
+                << " layouts are passable, and fair to a new player\n";
       return 0;
     }
-    for (const auto& f : failures)
-      std::cout << PrintableText(path.string() + ": " + f.message) << '\n';
-    for (const auto& f : unfair)
-      std::cout << PrintableText(path.string() + ": " + f.message) << '\n';
+    for (const std::string& failure : failures)
+      std::cout << PrintableText(path.string() + ": " + failure) << '\n';
     return 2;
   } catch (const content::ContentError& e) {
     std::cerr << "error: " << PrintableText(e.what()) << '\n';

@@ -27,10 +27,8 @@ struct Options {
 int RunScript(const std::string& file, const Options& options);
 // `tarnwick` (play in the window).
 int RunPlay(const Options& options);
-// `tarnwick check-content [FILE]`.
-// With `newPlayer`, also the proof that every layout is fair to a new player
-// (content/new_player.h).
-int RunCheckContent(const std::optional<std::string>& file, bool newPlayer = false);
+// `tarnwick check-content [FILE]`: both proofs of content/content_proofs.h.
+int RunCheckContent(const std::optional<std::string>& file);
 
 struct AutoplayOptions {
   int runs = 10;

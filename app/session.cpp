@@ -5,7 +5,7 @@
 #include "app/run_recordings.h"
 #include "app/service_installers.h"
 #include "common/pref_keys.h"
-#include "content/passability.h"
+#include "content/content_proofs.h"
 #include "content/tile_loader.h"
 #include "platform/engine/data_dir.h"
 #include "platform/engine/log_sinks.h"
@@ -38,21 +38,21 @@ void GiveBadKeysTheirFirstRunValues(SqlitePrefStore& store) {
   }
 }
 
-// The checker's lines for content that fails the passability proof, one "error: " line each.
-std::optional<std::string> RefusalOfImpassable(const content::TileSet& tiles,
-                                               const Options& options) {
-  // The proof takes a while under the sanitizers; sessions of one process (the grammar fuzzer's
+// The checker's lines for content that fails its proofs, one "error: " line each.
+std::optional<std::string> RefusalOfUnprovenContent(const content::TileSet& tiles,
+                                                    const Options& options) {
+  // The proofs take a while under the sanitizers; sessions of one process (the grammar fuzzer's
   // runs, the browser's restarts) reuse the verdict on the same layouts.
-  static std::optional<std::pair<content::TileSet, std::vector<content::PassFailure>>> last;
-  if (!last || last->first != tiles) last.emplace(tiles, content::CheckPassable(tiles));
+  static std::optional<std::pair<content::TileSet, std::vector<std::string>>> last;
+  if (!last || last->first != tiles) last.emplace(tiles, content::ProofFailures(tiles));
   const auto& failures = last->second;
   if (failures.empty()) return std::nullopt;
   const std::string file = (options.contentFile ? std::filesystem::path(*options.contentFile)
                                                 : content::DefaultTilesFile())
                                .string();
   std::string lines;
-  for (const auto& failure : failures)
-    lines += "error: " + PrintableText(file + ": " + failure.message) + "\n";
+  for (const std::string& failure : failures)
+    lines += "error: " + PrintableText(file + ": " + failure) + "\n";
   return lines;
 }
 
@@ -125,7 +125,7 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
     return nullptr;
   }
   // Content with a layout the ball cannot get through would end every run at the same wall.
-  if (auto refusal = RefusalOfImpassable(p->tiles, options)) {
+  if (auto refusal = RefusalOfUnprovenContent(p->tiles, options)) {
     std::cerr << *refusal;
     return nullptr;
   }

@@ -175,12 +175,16 @@ if [[ " ${programs[*]} " == *" $window "* ]]; then
   }
   : >"$results/$window.log"
   if window_run BM_DrawFrame window_draw && window_run BM_GameSceneFrame window_game &&
-      window_run BM_StartToFirstFrame window_start; then
+      window_run BM_ClearAndOneQuad window_floor && window_run BM_StartToFirstFrame window_start; then
     mapfile -t v < <(columns "$results/window_draw.csv" "BM_DrawFrame.*_median" real_time)
     row "Windowed frame, 540x960 (llvmpipe)" "$(fmt "${v[0]}")" - ms "<= 4 (100 frames/s)"
     mapfile -t v < <(columns "$results/window_game.csv" "BM_GameSceneFrame.*_median" median_ms \
       p99_ms)
     row "  the Game scene's frame" "$(fmt "${v[0]}")" "$(fmt "${v[1]}")" ms "<= 4 median, <= 8 p99"
+    game_frame_ms=${v[0]}
+    mapfile -t v < <(columns "$results/window_floor.csv" "BM_ClearAndOneQuad.*_median" real_time)
+    row "  floor: a clear and one quad" "$(fmt "${v[0]}")" - ms "(the same window, nothing else)"
+    row "  the Game scene's frame over it" "$(ratio "$game_frame_ms" "${v[0]}")" - x "<= 1.5"
     mapfile -t v < <(columns "$results/window_start.csv" "BM_StartToFirstFrame.*_median" real_time)
     row "  window open to first frame" "$(fmt "${v[0]}")" - ms "<= 1000"
     # Cold: a new process for each start, the median of five.

@@ -1,6 +1,8 @@
 // Frame cost of the desktop window: a run-like scene of ~300 boxes with its UI at 540 x 960,
-// and the time from opening the window to the first frame on screen.
+// the real "Game" scene, the floor under both (a clear and one quad over the whole window), and
+// the time from opening the window to the first frame on screen.
 // Run under a display: scripts/with-xvfb.sh build/.../bench/window_frame_bench
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "common/game_names.h"
 #include "content/tile_loader.h"
 #include "platform/desktop/gl.h"
+#include "platform/desktop/shaders.h"
 #include "platform/desktop/window.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
@@ -174,6 +177,58 @@ void BM_GameSceneFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(engine.objectCount());
 }
 BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The floor under a frame of the window: a clear, one quad over the whole window in the
+// simplest shader, and the frame shown, at the same size and in the same kind of context as the
+// game's. Every pixel is written twice, as a scene under its sky is at the least.
+void BM_ClearAndOneQuad(benchmark::State& state) {
+  Session s;
+  if (!s.Open(state)) return;
+  using namespace tw::desktop;
+  std::string error;
+  const GLuint program = BuildProgram(ColorVertexShader(GlslDialect::Desktop330),
+                                      ColorFragmentShader(GlslDialect::Desktop330), &error);
+  if (!program) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // Two triangles in clip space, each corner a position and a colour.
+  const float corners[] = {-1, -1, 0, 0.3f, 0.3f, 0.35f, 1, 1, -1, 0, 0.3f, 0.3f, 0.35f, 1,
+                           -1, 1,  0, 0.2f, 0.4f, 0.8f,  1, 1, 1,  0, 0.2f, 0.4f, 0.8f,  1};
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glUseProgram(program);
+  const float identity[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  glUniformMatrix4fv(glGetUniformLocation(program, "uTransform"), 1, GL_FALSE, identity);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, s.window->pixelWidth(), s.window->pixelHeight());
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  for (auto _ : state) {
+    glClearColor(0.45f, 0.7f, 0.95f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    SDL_GL_SwapWindow(s.window->sdlWindow());
+    glFinish();
+  }
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteProgram(program);
+  state.counters["pixels"] = s.window->pixelWidth() * s.window->pixelHeight();
+}
+BENCHMARK(BM_ClearAndOneQuad)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {

@@ -12,7 +12,7 @@ namespace {
 
 // Kept clear of every hazard on top of the ball's radius and the hand's wobble.
 constexpr float kMargin = 0.1f;
-// The entries tried across the steering range.
+// The entries tried across the steering range, to name one a failing draw stops.
 constexpr float kEntryStep = 0.05f;
 
 // A set of x positions: closed intervals, sorted and apart.
@@ -49,14 +49,19 @@ Lines Common(const Lines& a, const Lines& b) {
   return out;
 }
 
-bool Within(const Lines& inner, const Lines& outer) {
+// The parts of `a` outside `b`, leaving out slivers narrower than the slack of rounding.
+Lines Without(const Lines& a, const Lines& b) {
   constexpr float kSlack = 1e-4f;
-  for (const auto& [lo, hi] : inner) {
-    bool inside = false;
-    for (const auto& [olo, ohi] : outer) inside |= lo >= olo - kSlack && hi <= ohi + kSlack;
-    if (!inside) return false;
+  Lines out;
+  for (auto [lo, hi] : a) {
+    for (const auto& [blo, bhi] : b) {
+      if (bhi < lo || blo > hi) continue;
+      if (blo - lo > kSlack) out.push_back({lo, blo});
+      lo = std::max(lo, bhi);
+    }
+    if (hi - lo > kSlack) out.push_back({lo, hi});
   }
-  return true;
+  return out;
 }
 
 // Hazards that overlap along the road make one row: the lines left open across it.
@@ -125,37 +130,43 @@ float FreeRoadAtTheEnd(const TileLayout& layout, const NewPlayerSettings& player
   return rows.empty() ? kTileLength : kTileLength - rows.back().maxZ;
 }
 
-// Where one draw stops a player coming onto the tile at `entryX`, or nothing.
-std::optional<float> Stops(const std::vector<Row>& rows, float entryX, float runUp, float speed,
-                           const NewPlayerSettings& player) {
+// Where one draw stops a player coming onto the tile anywhere in `entries`, or nothing.
+std::optional<float> Stops(const std::vector<Row>& rows, const Lines& entries, float runUp,
+                           float speed, const NewPlayerSettings& player) {
   if (rows.empty()) return std::nullopt;
-  const float seen = SeenInTime(player, speed);
+  std::vector<float> reachToNext(rows.size(), 0);
+  for (size_t i = 0; i + 1 < rows.size(); ++i)
+    reachToNext[i] = Reach(player, speed, rows[i + 1].minZ - rows[i].maxZ);
   // Backwards: the lines at each row from which the rest of the tile can be passed.
   std::vector<Lines> winning(rows.size());
   winning.back() = rows.back().open;
-  for (size_t i = rows.size() - 1; i-- > 0;) {
-    const float reach = Reach(player, speed, rows[i + 1].minZ - rows[i].maxZ);
-    winning[i] = Common(rows[i].open, Widened(winning[i + 1], reach));
+  for (size_t i = rows.size() - 1; i-- > 0;)
+    winning[i] = Common(rows[i].open, Widened(winning[i + 1], reachToNext[i]));
+  // Forwards: every line the player can be on must lead on, since they take the nearest gap as
+  // soon as they see a row, before they see what comes after it.
+  const float runUpReach = Reach(player, speed, runUp + rows[0].minZ);
+  if (!Without(entries, Widened(rows[0].open, runUpReach)).empty()) return rows[0].minZ;
+  Lines on = Common(Widened(entries, runUpReach), rows[0].open);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Lines deadEnd = Without(on, winning[i]);
+    if (!deadEnd.empty()) {
+      // Follow the lines that lead nowhere to the row that ends them.
+      for (size_t j = i + 1; j < rows.size(); ++j) {
+        deadEnd = Common(Widened(deadEnd, reachToNext[j - 1]), rows[j].open);
+        if (deadEnd.empty()) return rows[j].minZ;
+      }
+      return rows.back().minZ;
+    }
+    if (i + 1 < rows.size()) on = Common(Widened(on, reachToNext[i]), rows[i + 1].open);
   }
-  // Forwards: every line the player can be on.
-  Lines on =
-      Common(Widened({{entryX, entryX}}, Reach(player, speed, runUp + rows[0].minZ)), rows[0].open);
-  for (size_t i = 0;; ++i) {
-    const Lines through = Common(on, winning[i]);
-    if (through.empty()) return rows[i].minZ;
-    if (i + 1 == rows.size()) return std::nullopt;
-    const bool nextInSight = rows[i + 1].minZ - rows[i].minZ <= seen;
-    if (!nextInSight && !Within(on, winning[i])) return rows[i + 1].minZ;
-    const float reach = Reach(player, speed, rows[i + 1].minZ - rows[i].maxZ);
-    on = Common(Widened(through, reach), rows[i + 1].open);
-  }
+  return std::nullopt;
 }
 
 std::string Describe(const FairnessFailure& f) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "layout %d \"%s\" is not fair to a new player at speed %g: coming on at x %.2f, "
-                "every line is blocked at z %.1f",
+                "a line they can take is blocked at z %.1f",
                 f.layoutIndex, f.layoutName.c_str(), f.speed, f.entryX, f.blockedZ);
   std::string message = text;
   if (!f.hiddenCubes.empty()) {
@@ -210,12 +221,21 @@ std::vector<FairnessFailure> CheckFairForNewPlayer(const TileSet& tiles,
       std::optional<FairnessFailure> failure;
       for (const std::vector<int>& hidden : Draws(layout)) {
         const std::vector<Row> rows = RowsOf(layout, hidden, player);
-        for (float x = kSteerMin; x <= kSteerMax + 1e-4f && !failure; x += kEntryStep) {
-          if (auto z = Stops(rows, x, runUp, speed, player))
-            failure =
-                FairnessFailure{static_cast<int>(index), layout.name, speed, hidden, x, *z, ""};
+        // Lines from the whole road lead on exactly when the lines from each entry do; only
+        // a draw that fails is tried entry by entry, to name one.
+        const std::optional<float> stop =
+            Stops(rows, {{kSteerMin, kSteerMax}}, runUp, speed, player);
+        if (!stop) continue;
+        failure = FairnessFailure{
+            static_cast<int>(index), layout.name, speed, hidden, kSteerMin, *stop, ""};
+        for (float x = kSteerMin; x <= kSteerMax + 1e-4f; x += kEntryStep) {
+          if (auto z = Stops(rows, {{x, x}}, runUp, speed, player)) {
+            failure->entryX = x;
+            failure->blockedZ = *z;
+            break;
+          }
         }
-        if (failure) break;
+        break;
       }
       if (!failure) continue;
       failure->message = Describe(*failure);

@@ -12,9 +12,9 @@
 //   most the drag speed times the time the player has: the gap between the rows, but never more
 //   than what the player sees in time (the attention distance less the road rolled during the
 //   reaction);
-// - a row the player cannot see yet while passing the one before leaves them to pick their line
-//   blind: every line they could be on must then still get through; where they do see it, one
-//   line that gets through is enough;
+// - the player takes the nearest gap of a row as soon as they see the row, before they see what
+//   comes after it: so every line they can be on at a row must lead on through the rest of the
+//   tile, not just one;
 // - every line keeps the ball's radius, the hand's wobble and a margin clear of every hazard.
 #include <array>
 #include <string>
@@ -53,7 +53,7 @@ struct FairnessFailure {
   float speed = 0;
   std::vector<int> hiddenCubes;  // per cube set: which of its first three cubes is hidden
   float entryX = 0;              // one x the ball can come onto the tile at
-  float blockedZ = 0;            // the row that stops every line from there
+  float blockedZ = 0;            // the row that stops a line the player can take from there
   std::string message;           // all of the above in one line
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "replay/byte_stream.h"
 
@@ -74,6 +75,83 @@ void ReadFrames(ByteReader& r, size_t remaining, std::vector<float>& frames) {
 // A slider's value is written as its bits' difference (XOR) from the value before, since a
 // steering slider moves a little at a time.
 
+// What an event of each kind carries, in the order it is written.
+enum class Part { Control, SliderValue, Flag, Text, Amount, Integer, Request };
+
+std::span<const Part> PartsOf(EventKind kind) {
+  static constexpr Part kSlider[] = {Part::Control, Part::SliderValue},
+                        kControl[] = {Part::Control}, kToggle[] = {Part::Control, Part::Flag},
+                        kFlag[] = {Part::Flag}, kText[] = {Part::Text},
+                        kReward[] = {Part::Text, Part::Amount},
+                        kPaid[] = {Part::Integer, Part::Text},
+                        kResult[] = {Part::Request, Part::Flag};
+  switch (kind) {
+    case EventKind::Slider:
+      return kSlider;
+    case EventKind::Button:
+      return kControl;
+    case EventKind::Toggle:
+      return kToggle;
+    case EventKind::AdInitialized:
+    case EventKind::SignedIn:
+      return kFlag;
+    case EventKind::AdLoaded:
+    case EventKind::AdLoadFailed:
+    case EventKind::AdShowFailed:
+      return kText;
+    case EventKind::AdReward:
+      return kReward;
+    case EventKind::AdPaid:
+      return kPaid;
+    case EventKind::GamesResult:
+      return kResult;
+    case EventKind::Back:
+    case EventKind::AdOpened:
+    case EventKind::AdClosed:
+    case EventKind::AdImpression:
+    case EventKind::AdClicked:
+      break;
+  }
+  return {};
+}
+
+// The kind of control an input of this kind goes to.
+PlayerInput::Kind ControlKindOf(EventKind kind) {
+  return kind == EventKind::Slider   ? PlayerInput::Kind::Slider
+         : kind == EventKind::Toggle ? PlayerInput::Kind::Toggle
+                                     : PlayerInput::Kind::Button;
+}
+
+// `lastBits`: each control's slider value before, as bits.
+void WritePart(ByteWriter& w, const Event& e, Part part, std::vector<uint32_t>& lastBits) {
+  switch (part) {
+    case Part::Control:
+      w.Varint(e.control);
+      break;
+    case Part::SliderValue: {
+      const uint32_t bits = ByteWriter::BitsOf(e.value);
+      w.Varint(bits ^ lastBits[e.control]);
+      lastBits[e.control] = bits;
+      break;
+    }
+    case Part::Flag:
+      w.Byte(e.flag);
+      break;
+    case Part::Text:
+      w.Text(e.text);
+      break;
+    case Part::Amount:
+      w.Double(e.amount);
+      break;
+    case Part::Integer:
+      w.Signed(e.integer);
+      break;
+    case Part::Request:
+      w.Varint(e.request);
+      break;
+  }
+}
+
 void WriteEvents(ByteWriter& w, const Recording& rec) {
   w.Varint(rec.events.size());
   uint32_t frame = 0;
@@ -82,49 +160,7 @@ void WriteEvents(ByteWriter& w, const Recording& rec) {
     w.Varint(e.frame - frame);
     frame = e.frame;
     w.Byte(static_cast<uint8_t>(e.kind));
-    switch (e.kind) {
-      case EventKind::Slider: {
-        w.Varint(e.control);
-        const uint32_t bits = ByteWriter::BitsOf(e.value);
-        w.Varint(bits ^ lastBits[e.control]);
-        lastBits[e.control] = bits;
-        break;
-      }
-      case EventKind::Button:
-        w.Varint(e.control);
-        break;
-      case EventKind::Toggle:
-        w.Varint(e.control);
-        w.Byte(e.flag);
-        break;
-      case EventKind::AdInitialized:
-      case EventKind::SignedIn:
-        w.Byte(e.flag);
-        break;
-      case EventKind::AdLoaded:
-      case EventKind::AdLoadFailed:
-      case EventKind::AdShowFailed:
-        w.Text(e.text);
-        break;
-      case EventKind::AdReward:
-        w.Text(e.text);
-        w.Double(e.amount);
-        break;
-      case EventKind::AdPaid:
-        w.Signed(e.integer);
-        w.Text(e.text);
-        break;
-      case EventKind::GamesResult:
-        w.Varint(e.request);
-        w.Byte(e.flag);
-        break;
-      case EventKind::Back:
-      case EventKind::AdOpened:
-      case EventKind::AdClosed:
-      case EventKind::AdImpression:
-      case EventKind::AdClicked:
-        break;
-    }
+    for (Part part : PartsOf(e.kind)) WritePart(w, e, part, lastBits);
   }
 }
 
@@ -141,6 +177,41 @@ bool Flag(ByteReader& r) {
   const uint8_t b = r.Byte();
   if (b > 1) Damaged("a yes-or-no field holds " + std::to_string(b));
   return b == 1;
+}
+
+void ReadPart(ByteReader& r, const Recording& rec, Event& e, Part part,
+              std::vector<uint32_t>& lastBits) {
+  switch (part) {
+    case Part::Control:
+      e.control = ControlIndex(r, rec, ControlKindOf(e.kind));
+      break;
+    case Part::SliderValue: {
+      const uint64_t x = r.Varint();
+      if (x > UINT32_MAX) Damaged("a slider value runs past 32 bits");
+      lastBits[e.control] ^= static_cast<uint32_t>(x);
+      e.value = ByteReader::FloatOf(lastBits[e.control]);
+      if (!std::isfinite(e.value)) Damaged("a slider is moved to a value that is no number");
+      break;
+    }
+    case Part::Flag:
+      e.flag = Flag(r);
+      break;
+    case Part::Text:
+      e.text = r.Text(kMaxText);
+      break;
+    case Part::Amount:
+      e.amount = r.Double();
+      break;
+    case Part::Integer:
+      e.integer = r.Signed();
+      break;
+    case Part::Request: {
+      const uint64_t request = r.Varint();
+      if (request > UINT32_MAX) Damaged("a games-service reply names no request");
+      e.request = static_cast<uint32_t>(request);
+      break;
+    }
+  }
 }
 
 void ReadEvents(ByteReader& r, size_t remaining, Recording& rec) {
@@ -161,54 +232,7 @@ void ReadEvents(ByteReader& r, size_t remaining, Recording& rec) {
       Damaged("event " + std::to_string(i + 1) + " is of no known kind (" + std::to_string(kind) +
               ")");
     e.kind = static_cast<EventKind>(kind);
-    switch (e.kind) {
-      case EventKind::Slider: {
-        e.control = ControlIndex(r, rec, PlayerInput::Kind::Slider);
-        const uint64_t x = r.Varint();
-        if (x > UINT32_MAX) Damaged("a slider value runs past 32 bits");
-        lastBits[e.control] ^= static_cast<uint32_t>(x);
-        e.value = ByteReader::FloatOf(lastBits[e.control]);
-        if (!std::isfinite(e.value)) Damaged("a slider is moved to a value that is no number");
-        break;
-      }
-      case EventKind::Button:
-        e.control = ControlIndex(r, rec, PlayerInput::Kind::Button);
-        break;
-      case EventKind::Toggle:
-        e.control = ControlIndex(r, rec, PlayerInput::Kind::Toggle);
-        e.flag = Flag(r);
-        break;
-      case EventKind::AdInitialized:
-      case EventKind::SignedIn:
-        e.flag = Flag(r);
-        break;
-      case EventKind::AdLoaded:
-      case EventKind::AdLoadFailed:
-      case EventKind::AdShowFailed:
-        e.text = r.Text(kMaxText);
-        break;
-      case EventKind::AdReward:
-        e.text = r.Text(kMaxText);
-        e.amount = r.Double();
-        break;
-      case EventKind::AdPaid:
-        e.integer = r.Signed();
-        e.text = r.Text(kMaxText);
-        break;
-      case EventKind::GamesResult: {
-        const uint64_t request = r.Varint();
-        if (request > UINT32_MAX) Damaged("a games-service reply names no request");
-        e.request = static_cast<uint32_t>(request);
-        e.flag = Flag(r);
-        break;
-      }
-      case EventKind::Back:
-      case EventKind::AdOpened:
-      case EventKind::AdClosed:
-      case EventKind::AdImpression:
-      case EventKind::AdClicked:
-        break;
-    }
+    for (Part part : PartsOf(e.kind)) ReadPart(r, rec, e, part, lastBits);
     rec.events.push_back(std::move(e));
   }
 }

@@ -146,7 +146,9 @@ TW_REFLECT(Attract) {
 void Attract::OnTriggerEnter(GameObject& other) {
   if (other.tag != names::kMagnetFieldTag) return;
   collision = &other;
+  if (moving) return;
   moving = true;
+  engine().HooksChanged(*this);
 }
 
 void Attract::Update() {

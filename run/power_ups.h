@@ -64,6 +64,11 @@ class Attract : public ComponentBase<Attract> {
   float acceleration = 1.01f;  // per frame
   void OnTriggerEnter(GameObject& other) override;
   void Update() override;
+  // A road holds hundreds of diamonds and nearly all lie still: only a pulled one is walked
+  // each frame.
+  unsigned Hooks() const override {
+    return moving ? kUpdateHook | kTriggerEnterHook : kTriggerEnterHook;
+  }
 };
 
 // Shows how far the three durations have been upgraded, on a fill-able image.

@@ -6,7 +6,9 @@
 // - what one page load downloads;
 // - as a phone player meets it (390 x 844 at pixel ratio 3, the CPU slowed 4x): the first visit
 //   over a slow link (1.6 Mbps, 150 ms round trip) to the first frame, and what it transferred;
-//   a repeat visit; the frame rate in a run and the main thread's time per frame.
+//   a repeat visit once the service worker has kept the site (median and fastest of five, with
+//   the steps of the fastest start); the frame rate in a run, the main thread's time per frame
+//   and the processor time per frame of the GPU process, where software WebGL rasterises.
 // Arguments after the two paths name the parts to run (frame, load, phone; default all).
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
@@ -21,7 +23,7 @@ if (!site || !native || parts.some((p) => !PARTS.includes(p))) {
   process.exit(2);
 }
 const runs = (part) => parts.length === 0 || parts.includes(part);
-const LONG = 20000, SHORT = 100, ROUNDS = 7, LOADS = 5;
+const LONG = 20000, SHORT = 100, ROUNDS = 7, LOADS = 5, REPEATS = 5;
 // Steering sways across the road so that the ball rolls into diamonds and obstacles, and a
 // boost every two seconds lets it smash through them, as the native Game-frame benchmark keeps
 // its ball going.
@@ -31,7 +33,7 @@ const script = (frames) => `load "Game"\nframes 1\n` +
         `steer ${[-1.5, 0, 1.5, 0][i % 4]}\nframes 50`).join("\n") + "\nget collide.CanCont\nball\n";
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const row = (name, value, unit, bound) => console.log(
-    `${name.padEnd(42)} ${value.padStart(10)} ${unit.padEnd(6)} ${bound}`);
+    `${name.padEnd(46)} ${value.padStart(10)} ${unit.padEnd(6)} ${bound}`);
 
 // A phone: its screen, its slower CPU, and optionally its slow link. `transferred()` is what
 // crossed the link so far, compressed as it was sent, headers included.
@@ -52,16 +54,47 @@ async function phone(context, {slowLink}) {
   return page;
 }
 
-// Frames drawn and main-thread busy time over `seconds` of a run.
-async function runFrames(page, seconds) {
+// The processor time (ms) a process of this machine has had so far, all its threads.
+function processorMs(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+  const ticksPerSecond = 100;  // USER_HZ on Linux
+  return (Number(fields[11]) + Number(fields[12])) * 1000 / ticksPerSecond;
+}
+
+// The browser's GPU process: with software WebGL it is where the rasteriser draws every pixel.
+// It is a grandchild of the browser (through its zygote).
+function gpuProcess(browser) {
+  const parentOf = new Map();
+  const gpu = [];
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      parentOf.set(Number(pid),
+                   Number(fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ")[1]));
+      if (fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=gpu-process"))
+        gpu.push(Number(pid));
+    } catch {}  // gone meanwhile
+  }
+  const browserPid = browser.process().pid;
+  return gpu.find((pid) => {
+    for (let p = parentOf.get(pid); p > 1; p = parentOf.get(p)) if (p === browserPid) return true;
+    return false;
+  }) ?? null;
+}
+
+// Frames drawn, the page's main-thread busy time and the GPU process's processor time per frame,
+// over `seconds` of a run.
+async function runFrames(page, seconds, gpuPid) {
   const busy = async () => (await page.cdp.send("Performance.getMetrics")).metrics
       .find((m) => m.name === "TaskDuration").value;
+  const gpu = () => (gpuPid ? processorMs(gpuPid) : NaN);
   const frames0 = await page.evaluate(() => window.tarnwick.framesDrawn);
-  const busy0 = await busy(), started = Date.now();
+  const busy0 = await busy(), gpu0 = gpu(), started = Date.now();
   await sleep(seconds * 1000);
   const frames = await page.evaluate(() => window.tarnwick.framesDrawn) - frames0;
   const elapsed = (Date.now() - started) / 1000;
-  return {fps: frames / elapsed, busyMs: (await busy() - busy0) * 1000 / Math.max(frames, 1)};
+  const perFrame = (ms) => ms / Math.max(frames, 1);
+  return {fps: frames / elapsed, busyMs: perFrame((await busy() - busy0) * 1000),
+          gpuMs: perFrame(gpu() - gpu0)};
 }
 
 async function phoneFigures(browser, server) {
@@ -72,24 +105,41 @@ async function phoneFigures(browser, server) {
     await waitForFrames(first, 1, 180000);
     const firstMs = await first.evaluate(() => window.tarnwick.firstFrameMs);
     const firstBytes = first.transferred();
+    // The player stays until the service worker has kept the site, as anyone who plays does.
+    await first.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state ===
+                                            "activated", {timeout: 120000});
     await first.close();
-    // Back later, the same browser: what it kept serves the page.
-    const again = await phone(context, {slowLink: true});
-    await again.goto(server.url);
-    await waitForFrames(again, 1, 180000);
-    const againMs = await again.evaluate(() => window.tarnwick.firstFrameMs);
-    await again.close();
+    // Back later, the same browser: the worker answers from what it kept. The median and the
+    // fastest of a few visits (on a busy machine every slower one was slowed by something else),
+    // with the steps of the fastest start (the page's own marks).
+    const repeats = [];
+    for (let i = 0; i < REPEATS; i++) {
+      const again = await phone(context, {slowLink: true});
+      await again.goto(server.url);
+      await waitForFrames(again, 1, 180000);
+      repeats.push(await again.evaluate(() => ({ms: window.tarnwick.firstFrameMs,
+                                                  steps: window.tarnwick.startup})));
+      await again.close();
+    }
+    const repeat = median(repeats.map((r) => r.ms));
+    const fastest = [...repeats].sort((a, b) => a.ms - b.ms)[0];
     const player = await phone(context, {slowLink: false});
     await player.goto(server.url);
     await waitForFrames(player, 3);
     await startRun(player);
-    const {fps, busyMs} = await runFrames(player, 6);
+    const {fps, busyMs, gpuMs} = await runFrames(player, 6, gpuProcess(browser));
     await player.close();
     row("phone: first visit to first frame", firstMs.toFixed(0), "ms", "<= 8000");
     row("phone: first visit transferred", (firstBytes / 1e6).toFixed(2), "MB", "<= 2.0");
-    row("phone: repeat visit to first frame", againMs.toFixed(0), "ms", "<= 1000");
+    row("phone: repeat visit to first frame (median)", repeat.toFixed(0), "ms", "<= 1000");
+    row("phone: repeat visit to first frame (fastest)", fastest.ms.toFixed(0), "ms", "<= 1000");
+    console.log("  its steps (ms from navigation start): " +
+                Object.entries(fastest.steps || {}).map(([step, ms]) => `${step} ${ms}`).join(", "));
     row("phone: frames a second in a run", fps.toFixed(1), "fps", ">= 55");
     row("phone: main-thread time per frame", busyMs.toFixed(1), "ms", "");
+    row("phone: GPU process (rasteriser) time per frame", gpuMs.toFixed(1), "ms", "");
+    row("phone: the rasteriser's share of the two", (100 * gpuMs / (gpuMs + busyMs)).toFixed(0),
+        "%", "");
   } finally {
     await context.close();
   }

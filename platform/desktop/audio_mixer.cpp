@@ -10,6 +10,10 @@
 #include "platform/desktop/quiet_alsa.h"
 #include "platform/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
+
 namespace tw::desktop {
 namespace {
 
@@ -225,6 +229,9 @@ AudioMixer::AudioMixer() {
 }
 
 AudioMixer::~AudioMixer() {
+#ifdef __EMSCRIPTEN__
+  if (waitingTimer_) emscripten_clear_timeout(waitingTimer_);
+#endif
   synthesizing_.clear();  // waits for the threads still at work
   if (!hasDevice_) return;
   Mix_HaltChannel(-1);
@@ -274,10 +281,30 @@ void AudioMixer::PlayOneShot(const AudioClip& clip, float volume) {
 
 void AudioMixer::StartLoop(const void* id, const AudioClip& clip, float volume) {
   StopLoop(id);
+#ifdef __EMSCRIPTEN__
+  // A loop is long to work out (the music takes a quarter of a second on a slow phone): one not
+  // made yet is made just after this frame, so that it never holds up the first one. Nothing is
+  // lost: the page stays silent until the player first touches it anyway.
+  if (hasDevice_ && !chunks_.count(clip.name)) {
+    loops_[id] = -1;
+    waitingLoops_[id] = {clip.name, volume};
+    if (!waitingTimer_) waitingTimer_ = emscripten_set_timeout(&StartWaitingLoops, 0, this);
+    return;
+  }
+#endif
   loops_[id] = hasDevice_ ? Play(clip.name, volume, true) : -1;
 }
 
+void AudioMixer::StartWaitingLoops(void* mixer) {
+  auto* self = static_cast<AudioMixer*>(mixer);
+  self->waitingTimer_ = 0;
+  auto waiting = std::move(self->waitingLoops_);
+  self->waitingLoops_.clear();
+  for (auto& [id, loop] : waiting) self->loops_[id] = self->Play(loop.clip, loop.volume, true);
+}
+
 void AudioMixer::StopLoop(const void* id) {
+  waitingLoops_.erase(id);
   auto it = loops_.find(id);
   if (it == loops_.end()) return;
   if (it->second >= 0) Mix_HaltChannel(it->second);
@@ -285,6 +312,8 @@ void AudioMixer::StopLoop(const void* id) {
 }
 
 void AudioMixer::SetLoopVolume(const void* id, float volume) {
+  if (auto waiting = waitingLoops_.find(id); waiting != waitingLoops_.end())
+    waiting->second.volume = volume;
   auto it = loops_.find(id);
   if (it != loops_.end() && it->second >= 0) Mix_Volume(it->second, ToMixVolume(volume));
 }

@@ -47,6 +47,7 @@ class AudioMixer : public AudioOut {
  private:
   Mix_Chunk* Chunk(const std::string& name);
   void TakeSynthesizedClips();
+  static void StartWaitingLoops(void* mixer);
   Mix_Chunk* AddChunk(const std::string& name, const std::vector<int16_t>& samples);
   int Play(const std::string& name, float volume, bool loop);
 
@@ -56,6 +57,13 @@ class AudioMixer : public AudioOut {
   std::map<std::string, Mix_Chunk*> chunks_;
   std::map<std::string, std::future<std::vector<int16_t>>> synthesizing_;  // not yet played
   std::map<const void*, int> loops_;  // source id -> channel (-1 when silent)
+  // In the browser: loops whose clip is worked out after the frame that started them.
+  struct WaitingLoop {
+    std::string clip;
+    float volume;
+  };
+  std::map<const void*, WaitingLoop> waitingLoops_;
+  long waitingTimer_ = 0;
 };
 
 }  // namespace tw::desktop

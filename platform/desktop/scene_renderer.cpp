@@ -124,6 +124,13 @@ bool SceneRenderer::Init(std::string* error) {
   colorProgram_ = BuildProgram(ColorVertexShader(GlslDialect::Desktop330),
                                ColorFragmentShader(GlslDialect::Desktop330), error);
   if (!meshProgram_ || !colorProgram_) return false;
+  meshUniforms_ = {glGetUniformLocation(meshProgram_, "uViewProjection"),
+                   glGetUniformLocation(meshProgram_, "uSunDirection"),
+                   glGetUniformLocation(meshProgram_, "uAmbient"),
+                   glGetUniformLocation(meshProgram_, "uCameraPosition"),
+                   glGetUniformLocation(meshProgram_, "uFogColor"),
+                   glGetUniformLocation(meshProgram_, "uFogRange")};
+  colorTransform_ = glGetUniformLocation(colorProgram_, "uTransform");
 
   instanceBuffer_ = MakeBuffer();
   for (int kind = 0; kind < kMeshKinds; ++kind) {
@@ -288,15 +295,13 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
 
   glUseProgram(meshProgram_);
   Mat4 viewProjection = camera.ViewProjection(aspect);
-  glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProjection"), 1, GL_FALSE,
-                     viewProjection.m.data());
-  glUniform3f(glGetUniformLocation(meshProgram_, "uSunDirection"), kSunDirection.x, kSunDirection.y,
-              kSunDirection.z);
-  glUniform1f(glGetUniformLocation(meshProgram_, "uAmbient"), kAmbientLight);
-  glUniform3f(glGetUniformLocation(meshProgram_, "uCameraPosition"), camera.position.x,
-              camera.position.y, camera.position.z);
-  glUniform3f(glGetUniformLocation(meshProgram_, "uFogColor"), fog.r, fog.g, fog.b);
-  glUniform2f(glGetUniformLocation(meshProgram_, "uFogRange"), camera.fogStart, camera.fogEnd);
+  glUniformMatrix4fv(meshUniforms_.viewProjection, 1, GL_FALSE, viewProjection.m.data());
+  glUniform3f(meshUniforms_.sunDirection, kSunDirection.x, kSunDirection.y, kSunDirection.z);
+  glUniform1f(meshUniforms_.ambient, kAmbientLight);
+  glUniform3f(meshUniforms_.cameraPosition, camera.position.x, camera.position.y,
+              camera.position.z);
+  glUniform3f(meshUniforms_.fogColor, fog.r, fog.g, fog.b);
+  glUniform2f(meshUniforms_.fogRange, camera.fogStart, camera.fogEnd);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, all.size() * sizeof(Instance), all.data(), GL_STREAM_DRAW);
@@ -420,8 +425,7 @@ void SceneRenderer::AddParticles(const Engine& engine, const CameraView& camera)
 int SceneRenderer::DrawColorVertices(const Mat4& transform, GLenum mode) {
   if (colorVertices_.empty()) return 0;
   glUseProgram(colorProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(colorProgram_, "uTransform"), 1, GL_FALSE,
-                     transform.m.data());
+  glUniformMatrix4fv(colorTransform_, 1, GL_FALSE, transform.m.data());
   glBindVertexArray(colorVao_);
   glBindBuffer(GL_ARRAY_BUFFER, colorBuffer_);
   glBufferData(GL_ARRAY_BUFFER, colorVertices_.size() * sizeof(ColorVertex), colorVertices_.data(),

@@ -84,6 +84,13 @@ class SceneRenderer {
   int DrawColorVertices(const Mat4& transform, GLenum mode);
 
   GLuint meshProgram_ = 0, colorProgram_ = 0;
+  // Where the programs' uniforms are, found once: asking by name is a string lookup per call
+  // (in a browser, in JavaScript), which a frame need not pay.
+  struct MeshUniforms {
+    GLint viewProjection = -1, sunDirection = -1, ambient = -1, cameraPosition = -1, fogColor = -1,
+          fogRange = -1;
+  } meshUniforms_;
+  GLint colorTransform_ = -1;
   GpuMesh meshes_[kMeshKinds];
   GLuint instanceBuffer_ = 0;
   GLuint colorVao_ = 0, colorBuffer_ = 0;

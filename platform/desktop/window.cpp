@@ -112,6 +112,11 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of ImGui's own is saved
   io.LogFilename = nullptr;
+#ifdef __EMSCRIPTEN__
+  // A page played by touch shows no cursor to change; setting the canvas' cursor style again
+  // every frame costs the page a style pass.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+#endif
   // The atlas ends below its last glyph row rather than at the next power of two: the rows a
   // rounded-up atlas adds are empty, yet cleared, uploaded and kept all the same.
   io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;

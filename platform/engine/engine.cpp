@@ -530,6 +530,26 @@ void Engine::LeaveWalks(GameObject& o) {
   for (auto& c : o.components_) LeaveWalks(*c);
 }
 
+// A component's entries follow what its Hooks() says now; JoinWalks and TakeOutOfWalk leave an
+// entry that is already right as it is.
+void Engine::HooksChanged(Component& c) {
+  if (!c.gameObject || c.gameObject->isTemplate) return;
+  const unsigned hooks = c.Hooks();
+  const bool runs = c.gameObject->activeInHierarchy() && !c.gameObject->pendingDestroy;
+  auto follow = [&](std::vector<WalkEntry>& list, unsigned hook) {
+    if (runs && (hooks & hook)) {
+      // An entry put into a list under walk may move the walk's place: the walk goes on the slow
+      // way, over every component, which visits this one as it would any other.
+      if (walking_) walkChanged_ = true;
+      InsertInWalkOrder(list, c);
+    } else {
+      TakeOutOfWalk(list, c);
+    }
+  };
+  follow(updateList_, Component::kUpdateHook);
+  follow(fixedUpdateList_, Component::kFixedUpdateHook);
+}
+
 namespace {
 bool KeyBefore(const auto& entry, uint64_t key) { return entry.key < key; }
 }  // namespace

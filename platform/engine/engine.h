@@ -133,6 +133,10 @@ class Engine {
   void Recycle(GameObject& copy);
   size_t putAwayCopies() const { return putAwayCopies_.size(); }
   void KeepAcrossLoads(GameObject& object);
+  // A component whose Hooks() answer changed, so that the walks follow: one that leaves out its
+  // per-frame hook while it has nothing to do (a diamond at rest) calls this as it starts
+  // needing it, and the walk then visits it at its place.
+  void HooksChanged(Component& c);
 
   // The one active object whose components include a T (enabled or not).
   template <class T>

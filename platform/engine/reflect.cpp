@@ -3,9 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/object.h"
 
 namespace tw {
+
+void detail::FieldWasSet(Component& c) {
+  if (c.gameObject) c.gameObject->engine().HooksChanged(c);
+}
 
 std::string FormatValue(int v) { return std::to_string(v); }
 std::string FormatValue(long long v) { return std::to_string(v); }

@@ -102,6 +102,10 @@ struct IsVector<std::vector<T>> : std::true_type {};
 template <class P>
 P RemapPointer(P p, const ObjectMap& map);
 
+// A field set from outside may change which hooks the component has (Component::Hooks): the
+// engine's walks follow.
+void FieldWasSet(Component& c);
+
 template <class Arg>
 std::optional<std::decay_t<Arg>> ParseArg(const std::string& s) {
   using A = std::decay_t<Arg>;
@@ -140,6 +144,7 @@ class Reflector {
         auto v = detail::ParseArg<T>(std::string(text));
         if (!v) return "\"" + std::string(text) + "\" is not a valid value for this field";
         static_cast<C&>(c).*member = *v;
+        detail::FieldWasSet(c);
         return std::nullopt;
       };
     }

@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase{-5, -2.8f, 62, 4.0f},     // the far left edge, across the road
                       GapCase{2.6f, 5, 80, -4.4f},      // the far right edge, at speed 80
                       GapCase{-0.7f, 0.7f, 120, 0.0f},  // a narrow gap at the boost speed
-                      GapCase{1.5f, 3.5f, 67, 1.0f}),
+                      GapCase{1.5f, 3.5f, 67, 1.0f},
+                      // less room either side than the margin the planner likes to keep
+                      GapCase{-0.55f, 0.55f, 49, 2.0f}),
     [](const auto& info) {
       const GapCase& c = info.param;
       return "gap_" + testing::NameOf(c.gapLeft) + "_to_" + testing::NameOf(c.gapRight) +

@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "content/tile_loader.h"
+
 namespace tw::content {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 Box Block(float left, float right, float z, float depth = 1.5f) {
   return {{(left + right) / 2, 0.75f, z}, {right - left, 1.5f, depth}};
@@ -60,11 +63,12 @@ TEST(NewPlayerFairnessTest, AGateCountsAsItsWholeTrack) {
 }
 
 // Two rows with their gaps at opposite ends of the road: a slow ball has the time to cross
-// between them (4.5 units in 21.5, at 9 units a second: only at the start speed), a fast one
+// between them (5 units in 21.5, at 9 units a second: only at the start speed), a fast one
 // does not; a slower finger fails at every speed.
 TEST(NewPlayerFairnessTest, TheCrossingBetweenRowsMustFitTheDragSpeed) {
   TileLayout zigzag = EmptyLayout("zigzag");
   zigzag.obstacles.push_back(Block(-5, 1.5f, 20));
+  zigzag.obstacles.push_back(Block(3.5f, 5, 20));
   zigzag.obstacles.push_back(Block(-1.5f, 5, 44));
   EXPECT_THAT(UnfairSpeeds(zigzag), ElementsAre(49, 56, 62, 67, 74, 80));
 
@@ -76,17 +80,42 @@ TEST(NewPlayerFairnessTest, TheCrossingBetweenRowsMustFitTheDragSpeed) {
   EXPECT_EQ(unfair, static_cast<int>(kRunSpeeds.size()));
 }
 
-// Rows far apart leave the player to choose a line before the next row is in sight: every line
-// they can be on must then get through, not just one.
-TEST(NewPlayerFairnessTest, ALineChosenBeforeTheNextRowIsInSightMustAllGetThrough) {
-  TileLayout fork = EmptyLayout("fork");
-  fork.obstacles.push_back(Block(-1, 1, 10));      // go left or right of it
-  fork.obstacles.push_back(Block(-5, -0.5f, 45));  // only the right is open here
-  NewPlayerSettings farSighted, shortSighted;
-  farSighted.attentionDistance = 60;
-  shortSighted.attentionDistance = 30;
-  EXPECT_THAT(CheckFairForNewPlayer(AfterAnOpener(fork), farSighted), IsEmpty());
-  EXPECT_THAT(CheckFairForNewPlayer(AfterAnOpener(fork), shortSighted), ::testing::Not(IsEmpty()));
+// A new player takes the nearest gap round a post before they see what comes after it: a block
+// just behind the left gap is a trap, though the right gap leads on; the same block further on
+// leaves them the time to move across.
+TEST(NewPlayerFairnessTest, EveryGapThePlayerCanTakeMustLeadOn) {
+  TileLayout trap = EmptyLayout("trap");
+  trap.obstacles.push_back(Block(-1, 1, 20));
+  trap.obstacles.push_back(Block(-5, -3, 26));
+  EXPECT_EQ(UnfairSpeeds(trap).size(), kRunSpeeds.size());
+  const FairnessFailure first = CheckFairForNewPlayer(AfterAnOpener(trap)).front();
+  EXPECT_LT(first.entryX, -1);
+  EXPECT_NEAR(first.blockedZ, 24.75f, 0.01f);
+
+  TileLayout roomToCross = EmptyLayout("room to cross");
+  roomToCross.obstacles.push_back(Block(-1, 1, 20));
+  roomToCross.obstacles.push_back(Block(-5, -3, 50));
+  EXPECT_THAT(UnfairSpeeds(roomToCross), IsEmpty());
+}
+
+// The next tile comes after the shortest free end of another layout: a row at the very start
+// of a tile needs the run-up the others leave.
+TEST(NewPlayerFairnessTest, TheNextTileComesAfterTheShortestFreeEnd) {
+  TileLayout early = EmptyLayout("early");
+  early.obstacles.push_back(Block(-5, -3, 3));
+  TileLayout longEnd = EmptyLayout("long end");
+  longEnd.obstacles.push_back(Block(-1, 1, 20));
+  TileLayout shortEnd = EmptyLayout("short end");
+  shortEnd.obstacles.push_back(Block(-1, 1, 57));
+  EXPECT_THAT(CheckFairForNewPlayer({{longEnd, early}}), IsEmpty());
+  EXPECT_THAT(CheckFairForNewPlayer({{longEnd, early, shortEnd}}), Not(IsEmpty()));
+}
+
+TEST(ShippedTilesTest, AreFairToANewPlayerAtEverySpeed) {
+  std::string report;
+  for (const FairnessFailure& f : CheckFairForNewPlayer(LoadTileSet(DefaultTilesFile())))
+    report += f.message + "\n";
+  EXPECT_EQ(report, "");
 }
 
 }  // namespace

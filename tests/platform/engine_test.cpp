@@ -427,6 +427,105 @@ TEST(EngineWalkTest, ObjectsThatStopRunningLeaveTheWalkAndRejoinAtTheirPlace) {
   }
 }
 
+// Has a per-frame hook only while it is awake, and tells the engine when it wakes or dozes off.
+class Dozer : public ComponentBase<Dozer> {
+ public:
+  explicit Dozer(Log* log) : log_(log) {}
+  bool awake = false;
+  void Wake(bool on) {
+    awake = on;
+    engine().HooksChanged(*this);
+  }
+  unsigned Hooks() const override { return awake ? kUpdateHook : 0; }
+  void Update() override {
+    if (awake) log_->push_back("update " + gameObject->name);
+  }
+
+ private:
+  Log* log_;
+};
+
+// A component that wakes its per-frame hook is walked at its place from then on: in the walk
+// under way when that has not passed it yet, once however often it is switched, and not at all
+// once it dozes off again.
+TEST(EngineWalkTest, AComponentThatGainsItsPerFrameHookIsWalkedAtItsPlace) {
+  struct Case {
+    const char* name;
+    bool byLast;  // the change is made in the per-frame hook of "last", after the dozer's place
+    std::function<void(Dozer& dozer)> change;
+    Log expected;      // the per-frame hooks of the frame of the change and the next one
+    bool walkedAfter;  // still in the walk, two frames on
+  };
+  const Case cases[] = {
+      {"woken by an earlier component",
+       false,
+       [](Dozer& d) { d.Wake(true); },
+       {"update actor", "update dozer", "update last", "update actor", "update dozer",
+        "update last"},
+       true},
+      {"woken by a later component",
+       true,
+       [](Dozer& d) { d.Wake(true); },
+       {"update actor", "update last", "update actor", "update dozer", "update last"},
+       true},
+      {"woken twice, switched off and on",
+       false,
+       [](Dozer& d) {
+         d.Wake(true);
+         d.Wake(true);
+         d.gameObject->SetActive(false);
+         d.gameObject->SetActive(true);
+       },
+       {"update actor", "update dozer", "update last", "update actor", "update dozer",
+        "update last"},
+       true},
+      {"woken while switched off",
+       false,
+       [](Dozer& d) {
+         d.gameObject->SetActive(false);
+         d.Wake(true);
+       },
+       {"update actor", "update last", "update actor", "update last"},
+       false},
+      {"woken and dozing off again",
+       false,
+       [](Dozer& d) {
+         d.Wake(true);
+         d.Wake(false);
+       },
+       {"update actor", "update last", "update actor", "update last"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    MemoryPrefStore prefs;
+    Services services{};
+    Engine engine(prefs, services);
+    Recorder& actor = engine.CreateObject("actor").AddComponent<Recorder>(&log);
+    Dozer& dozer = engine.CreateObject("dozer").AddComponent<Dozer>(&log);
+    Recorder& last = engine.CreateObject("last").AddComponent<Recorder>(&log);
+    engine.Frame(0.01f);
+    log.clear();
+    bool done = false;
+    (c.byLast ? last : actor).onUpdate = [&] {
+      if (!std::exchange(done, true)) c.change(dozer);
+    };
+
+    engine.Frame(0.01f);
+    engine.Frame(0.01f);
+
+    std::erase_if(log, [](const std::string& line) { return line.starts_with("fixed"); });
+    EXPECT_EQ(log, c.expected);
+
+    // Awake without telling the engine: it acts only if the walk still visits it.
+    dozer.awake = true;
+    log.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "update dozer"), c.walkedAfter ? 1 : 0);
+  }
+}
+
 // The active state is cached per object; every way of switching or moving an object keeps it
 // equal to the state worked out from the object and its ancestors.
 TEST_F(EngineTest, ActiveInHierarchyFollowsEverySwitchAndMove) {

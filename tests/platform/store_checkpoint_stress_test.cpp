@@ -87,7 +87,7 @@ TEST(StoreCheckpointStressTest, CommitsNeverGiveUpWhileTheLogIsCopiedOnASlowDisk
   {
     SlowDisk disk(150ms);
     SqlitePrefStore store(file, catalogue);
-    const auto deadline = std::chrono::steady_clock::now() + 6s;
+    const auto deadline = std::chrono::steady_clock::now() + 12s;
     auto goOn = [&](int frame) {
       return frame <= 3000 && store.checkpoints() < 8 &&
              std::chrono::steady_clock::now() < deadline;

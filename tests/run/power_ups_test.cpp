@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/pref_keys.h"
+#include "platform/engine/reflect.h"
 #include "run/collide.h"
 #include "run/mechanics.h"
 #include "run/player_movement.h"
@@ -207,6 +208,20 @@ TEST_F(AttractTest, SpeedGrowsByOnePercentEachFrame) {
   const double covered = 1.2 * 101 * (std::pow(1.01, 100) - 1);
   EXPECT_NEAR(HolderOf(diamond).z, 1000 - covered, 0.05);
   EXPECT_FALSE(Collected(diamond));
+}
+
+// Scripts set the switch by name: the diamond is pulled as if the magnet had touched it.
+TEST_F(AttractTest, ADiamondSetMovingByItsFieldFliesToTheMagnet) {
+  BuildRun();
+  run_.powerUps->ActivateMagnet();
+  Attract& diamond = AddDiamond({0, 0, 1000});
+  diamond.collision = run_.magnet;
+  Frames(1);
+  const TypeInfo* info = TypeRegistry::Get().ByType(typeid(Attract));
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->fields.at("moving").set(diamond, "true"), std::nullopt);
+  Frames(1);
+  EXPECT_NEAR(HolderOf(diamond).z, 1000 - 1.212f, 1e-3);
 }
 
 struct ReachCase {

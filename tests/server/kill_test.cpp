@@ -23,10 +23,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr int kPlayers = 16;
-// The kill comes once this many reports were acknowledged (however busy the machine), or after
-// ten seconds.
-constexpr int kReportsBeforeTheKill = 4 * kPlayers;
-constexpr auto kLongestReporting = std::chrono::seconds(10);
+// The kill comes once every player has had a few replies (or at the latest after kMaxReportingTime,
+// so a stuck server still ends the test), so a slow, busy machine reaches the kill mid-report too.
+constexpr auto kReportingTime = std::chrono::milliseconds(400);
+constexpr auto kMaxReportingTime = std::chrono::seconds(20);
+constexpr int kRepliesBeforeTheKill = 3;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -87,7 +88,6 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
     }
     // Each player reports rising scores until the kill; a score counts once its reply came.
     std::atomic<bool> stop = false;
-    std::atomic<int> acknowledgedReports = 0;
     std::vector<std::thread> reporters;
     for (int i = 0; i < kPlayers; ++i)
       reporters.emplace_back([&, i] {
@@ -97,15 +97,18 @@ TEST_P(KillTest, NoAcknowledgedScoreIsLostWhenEverythingIsKilled) {
           auto r = c.Post("/v1/scores", json{{"leaderboard", board}, {"score", score}}.dump(),
                           "application/json");
           if (!r) break;  // killed
-          if (r->status == 200) {
-            acknowledged[i] = score;
-            ++acknowledgedReports;
-          }
+          if (r->status == 200) acknowledged[i] = score;
         }
       });
-    auto giveUp = std::chrono::steady_clock::now() + kLongestReporting;
-    while (acknowledgedReports < kReportsBeforeTheKill && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(kReportingTime);
+    const auto giveUp = std::chrono::steady_clock::now() + kMaxReportingTime;
+    auto everyoneHeardBack = [&] {
+      for (auto& a : acknowledged)
+        if (a < kRepliesBeforeTheKill) return false;
+      return true;
+    };
+    while (!everyoneHeardBack() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     server.Kill();
     if (redis()) KillRedis(redisDir());
     stop = true;

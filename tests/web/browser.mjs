@@ -92,3 +92,56 @@ export async function startRun(page) {
                              {timeout: 30000});
   await sleep(300);  // the run's first frames
 }
+
+// The files the page keeps in IndexedDB, {path: bytes} (IDBFS keeps the data folder in a
+// database named after it, a record per file and folder). Run in the page.
+export async function storedFiles() {
+  const db = await new Promise((done, fail) => {
+    const open = indexedDB.open("/data");
+    open.onsuccess = () => done(open.result);
+    open.onerror = () => fail(open.error);
+  });
+  const files = await new Promise((done, fail) => {
+    const store = db.transaction("FILE_DATA").objectStore("FILE_DATA");
+    const keys = store.getAllKeys(), records = store.getAll();
+    records.onsuccess = () => done(Object.fromEntries(records.result.map((record, i) =>
+        [keys.result[i], record.contents ? record.contents.byteLength : 0])));
+    records.onerror = () => fail(records.error);
+  });
+  db.close();
+  return files;
+}
+
+// A finger held down in the lower third and moved to the left edge: the ball steers hard left.
+async function steerHardLeft(page) {
+  const {width, height} = page.viewport();
+  const y = Math.round(0.85 * height);
+  await page.touchscreen.touchStart(Math.round(0.5 * width), y);
+  for (let step = 1; step <= 12; step++) {
+    await page.touchscreen.touchMove(Math.round((0.5 - 0.48 * step / 12) * width), y);
+    await sleep(30);
+  }
+  await page.touchscreen.touchEnd();
+}
+
+// One run, started by `startButton` (the menu's or the results'), played to its results. The
+// button is tapped again while the run has not started: the results' buttons take taps only once
+// the panel has come in.
+export async function playARun(page, startButton) {
+  const played = (await page.evaluate(() => window.tarnwick.inspect("pref get playcount")))[0];
+  const started = () => page.waitForFunction(
+      (before) => window.tarnwick.inspect("pref get playcount")[0] !== before &&
+                  window.tarnwick.inspect("get collide.panel")[0] === "collide.panel = hidden",
+      {timeout: 5000, polling: 100}, played).then(() => true, () => false);
+  let taps = 0;
+  do {
+    if (++taps > 6) throw new Error(`${startButton} did not start a run after ${played}`);
+    await tapButton(page, startButton);
+  } while (!(await started()));
+  await steerHardLeft(page);
+  await page.waitForFunction(() => window.tarnwick.inspect("get Respawn.continueads")[0] ===
+                                   "Respawn.continueads = shown", {timeout: 120000, polling: 100});
+  await tapButton(page, "NoThanks");
+  await page.waitForFunction(() => window.tarnwick.inspect("get collide.panel")[0] ===
+                                   "collide.panel = shown", {timeout: 30000, polling: 100});
+}

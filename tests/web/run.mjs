@@ -3,12 +3,14 @@
 // SITE_DIR is the built page (build/web/site), SCRIPTS_DIR the scenario scripts (tests/scripts).
 // TW_NATIVE names the desktop build's tarnwick: the first frame is compared with its window's.
 // Prints "ok NAME" or "not ok NAME: WHY" per check and exits 1 when one failed.
-import {execFileSync} from "node:child_process";
+import {execFileSync, spawnSync} from "node:child_process";
+import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
-import {launch, phonePage, serve, sleep, startRun, tapButton, waitForFrames} from "./browser.mjs";
+import {launch, phonePage, playARun, serve, sleep, startRun, storedFiles, tapButton,
+        waitForFrames} from "./browser.mjs";
 import {serveSite} from "../../scripts/serve-site.mjs";
 import {checkScripts} from "./scripts.mjs";
 
@@ -584,6 +586,84 @@ const checks = {
     await page.closeContext();
   },
 
+  // The menu's music sounds once the player has touched the page (browsers keep a page silent
+  // until then); it is worked out after the first frame, and must still start.
+  async menuMusicPlays(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const {width, height} = page.viewport();
+    await page.touchscreen.tap(Math.round(width / 2), Math.round(height * 0.16));  // the sky
+    await page.waitForFunction(() => {
+      const buffer = Module.SDL2.audio && Module.SDL2.audio.currentOutputBuffer;
+      if (!buffer || Module.SDL2.audioContext.state !== "running") return false;
+      return buffer.getChannelData(0).some((sample) => Math.abs(sample) > 0.01);
+    }, {timeout: 10000, polling: 100}).catch(() => { throw new Error("the menu stays silent"); });
+    if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+    await page.closeContext();
+  },
+
+  // A run draws without waiting on the GPU process: no WebGL call that has to ask it for an
+  // answer (state, errors, pixels) in any frame. A phone at pixel ratio 3 gets a drawing buffer
+  // at 2.
+  async drawsWithoutWaitingOnTheGpu(browser, server) {
+    const page = await freshPage(browser, {width: 390, height: 844, pixelRatio: 3});
+    await page.evaluateOnNewDocument(() => {
+      const asks = (name) => (/^(get|is)/.test(name) && name !== "isContextLost") ||
+                             ["readPixels", "checkFramebufferStatus", "finish", "clientWaitSync"]
+                                 .includes(name);
+      window.gpuQuestions = {};
+      const methods = WebGL2RenderingContext.prototype;
+      for (const name of Object.getOwnPropertyNames(methods)) {
+        const method = Object.getOwnPropertyDescriptor(methods, name).value;
+        if (typeof method !== "function" || !asks(name)) continue;
+        methods[name] = function (...args) {
+          window.gpuQuestions[name] = (window.gpuQuestions[name] || 0) + 1;
+          return method.apply(this, args);
+        };
+      }
+    });
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    const buffer = await page.evaluate(() => [Module.canvas.width, Module.canvas.clientWidth]);
+    if (buffer[0] !== 2 * buffer[1]) throw new Error(`at pixel ratio 3 the buffer is ${buffer}`);
+    await startRun(page);
+    const asked = await page.evaluate(async () => {
+      window.gpuQuestions = {};
+      const from = window.tarnwick.framesDrawn;
+      while (window.tarnwick.framesDrawn < from + 30) await new Promise(requestAnimationFrame);
+      return window.gpuQuestions;
+    });
+    if (Object.keys(asked).length) throw new Error(`in 30 frames of a run: ${JSON.stringify(asked)}`);
+    await page.closeContext();
+  },
+
+  // scripts/web.sh checks where it is to serve before it builds anything: a taken port, a port
+  // that is not one and an address of another machine each stop it with one line saying so.
+  async servingChecksItsAddress() {
+    const taken = http.createServer();
+    await new Promise((listening) => taken.listen(0, "127.0.0.1", listening));
+    const port = taken.address().port;
+    try {
+      const cases = [
+        [["--port", String(port)], `error: port ${port} on 127.0.0.1 is taken by another program`],
+        [["--port", "80a"], "error: --port 80a: the port is a number from 1 to 65535"],
+        [["--host", "203.0.113.9", "--port", String(port)],
+         "error: 203.0.113.9 is not an address of this machine"],
+      ];
+      for (const [args, want] of cases) {
+        const run = spawnSync(path.join(repo, "scripts/web.sh"), args,
+                              {encoding: "utf8", timeout: 120000});
+        const said = run.stderr.trim();
+        if (run.status !== 1 || said.split("\n").length !== 1 || !said.startsWith(want))
+          throw new Error(`web.sh ${args.join(" ")}: status ${run.status}, said "${said}"`);
+        if (run.stdout.includes("Building")) throw new Error(`web.sh ${args.join(" ")} built first`);
+      }
+    } finally {
+      taken.close();
+    }
+  },
+
   // A lost drawing context is given back and drawn again, and the game goes on; one that never
   // comes back leaves a "tap to reload" screen, and the reload finds the save.
   async contextLostAndRestored(browser, server) {
@@ -679,7 +759,10 @@ const checks = {
   // Storage that fills up: the refused write is said once, the game plays on, and what was
   // saved before is still there after a reload. The browser aborts a transaction that does not
   // fit, without an error event; here every write transaction aborts so from the moment the
-  // storage is "full".
+  // storage is "full". (A quota set through the DevTools protocol cannot be used: Chromium takes
+  // it only before the origin first uses its storage, and then counts only what a write adds,
+  // so the page's writes, which replace its files with ones of about the same size, still fit
+  // in an origin filled to its last 64 bytes.)
   async storageFull(browser, server) {
     const page = await freshPage(browser);
     await page.evaluateOnNewDocument(() => {
@@ -708,6 +791,24 @@ const checks = {
     await waitForFrames(page, 3);
     const reloaded = await inspect(page, "pref get money\npref get firstplay");
     if (reloaded !== saved) throw new Error(`after the reload ${reloaded}, saved before ${saved}`);
+    await page.closeContext();
+  },
+
+  // After a run the save in the browser's storage is the size of the store, not of what was
+  // played: the store's log is empty there (it is emptied after every commit) and the files
+  // are small. (bench/web/long_play.mjs plays 30 runs.)
+  async aRunKeepsTheSaveSmall(browser, server) {
+    const page = await freshPage(browser);
+    await page.goto(server.url);
+    await waitForFrames(page, 3);
+    await playARun(page, "PlayButton");
+    await page.waitForFunction(() => window.tarnwick.allSaved(), {timeout: 10000, polling: 100});
+    const files = await page.evaluate(storedFiles);
+    const listed = JSON.stringify(files);
+    if (!files["/data/prefs.db"]) throw new Error("no store in IndexedDB: " + listed);
+    if (files["/data/prefs.db-wal"]) throw new Error("the store's log is not empty: " + listed);
+    const bytes = Object.values(files).reduce((sum, n) => sum + n, 0);
+    if (bytes > 200000) throw new Error(`after a run ${bytes} bytes are stored: ${listed}`);
     await page.closeContext();
   },
 

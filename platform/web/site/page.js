@@ -19,6 +19,7 @@
     ready: false,        // the game (or, with ?scripts, the script function) can be used
     framesDrawn: 0,
     firstFrameMs: null,  // from navigation start to the first frame drawn
+    startup: {},         // when each step of the start was done, in ms from navigation start
     // "kept" | "refused" (no IndexedDB) | "elsewhere" (another tab plays) | "pending";
     // "none" with ?scripts
     storage: "pending",
@@ -28,6 +29,14 @@
     contextRestored: 0,
     error: null,
   });
+
+  // The steps of the start, for the benchmark that says where a start's time goes; also in the
+  // browser's performance timeline as "tarnwick: STEP".
+  function startupStep(step) {
+    tarnwick.startup[step] = Math.round(performance.now());
+    if (performance.mark) performance.mark("tarnwick: " + step);
+  }
+  startupStep("page");
 
   function showNotice(text) {
     const notice = document.getElementById("notice");
@@ -199,6 +208,7 @@
         if (err) storageRefused(err);
         else tarnwick.storage = "kept";
         syncedState = folderState(DATA_DIR);
+        startupStep("saves read");
         done();
       });
     } catch (e) {
@@ -260,7 +270,8 @@
     });
   }
 
-  // Called in the module's preRun: the game starts once the lock is held and the folder read.
+  // Called as soon as the game's script has run (the module's preInit), while its WebAssembly is
+  // still being compiled: the game starts once the lock is held and the folder read.
   function openStorage() {
     // For tests: every change is in IndexedDB.
     tarnwick.allSaved = () => tarnwick.storage === "kept" && !writing &&
@@ -274,18 +285,20 @@
   // scripts/web.sh passes the page's /v1/ requests on to tarnwick-server; any other host
   // answers the health check with something else, and the game keeps its local stand-in.
 
+  // Asked as the page starts, so that its round trip overlaps the game's loading; the game waits
+  // for the answer (the module's preInit).
+  const gamesServerHealth = scriptsOnly ? null : fetch("/v1/health", {cache: "no-store"})
+      .then((reply) => (reply.ok ? reply.json() : null))
+      .catch(() => null);
+
   function findGamesServer() {
     Module.addRunDependency("games server");
-    fetch("/v1/health", {cache: "no-store"})
-      .then((reply) => (reply.ok ? reply.json() : null))
-      .then((health) => {
-        if (health && health.status === "ok") {
-          Module.ENV.TARNWICK_GAMES_SERVER = location.origin;
-          tarnwick.gamesServer = location.origin;
-        }
-      })
-      .catch(() => {})
-      .finally(() => Module.removeRunDependency("games server"));
+    gamesServerHealth.then((health) => {
+      if (health && health.status === "ok") {
+        Module.ENV.TARNWICK_GAMES_SERVER = location.origin;
+        tarnwick.gamesServer = location.origin;
+      }
+    }).finally(() => Module.removeRunDependency("games server"));
   }
 
   // ---- sound: browsers start it suspended until the player touches the page ----
@@ -304,8 +317,9 @@
   // The WebAssembly is most of the download: a copy of the stream counts what came for the
   // loading bar, while the browser compiles it as it streams in (and keeps the compiled code
   // for the next start, which it does only for a response that is its own). A server that
-  // sends it under another type gets it compiled after the download.
-  function fetchGame(imports, receive) {
+  // sends it under another type gets it compiled after the download. It is asked for as the
+  // page starts, while the game's script is still on its way.
+  function compileGame() {
     const bar = document.getElementById("loading-bar");
     const text = document.getElementById("loading-text");
     const total = Number(site.wasmBytes) || 0;
@@ -321,15 +335,26 @@
         shown((loaded += value.length));
       }
     }
-    fetch(site.wasm, {credentials: "same-origin"}).then((response) => {
+    return fetch(site.wasm, {credentials: "same-origin"}).then((response) => {
       if (!response.ok) throw new Error(`${site.wasm}: ${response.status} ${response.statusText}`);
       const fallback = response.clone();
       count(response.clone()).catch(() => {});
-      return WebAssembly.instantiateStreaming(response, imports).catch(() =>
-          fallback.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)));
-    }).then((result) => receive(result.instance, result.module)).catch((e) => {
+      return WebAssembly.compileStreaming(response).catch(() =>
+          fallback.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+    });
+  }
+  const gameModule = compileGame();
+  gameModule.catch(() => {});  // said when the game's script asks for it (instantiateWasm)
+
+  function instantiateGame(imports, receive) {
+    startupStep("game script");
+    gameModule.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+      startupStep("game compiled");
+      receive(instance, module);
+    })).catch((e) => {
       tarnwick.error = "cannot load the game: " + e;
-      text.textContent = "The game could not be loaded. Check the connection and reload.";
+      document.getElementById("loading-text").textContent =
+          "The game could not be loaded. Check the connection and reload.";
     });
     return {};  // the exports come through `receive`
   }
@@ -477,20 +502,23 @@
   window.Module = {
     canvas: document.getElementById("canvas"),
     arguments: scriptsOnly ? ["--scripts-only"] : [],
-    preRun: scriptsOnly ? [() => { tarnwick.storage = "none"; }]
-                        : [openStorage, findGamesServer],
+    // Before the WebAssembly is ready: the saves and the games server are looked for meanwhile.
+    preInit: scriptsOnly ? [() => { tarnwick.storage = "none"; }]
+                         : [openStorage, findGamesServer],
     print: (text) => console.log(text),
     // The game logs to standard error, information lines included.
     printErr: (text) => console.warn(text),
     locateFile: (file) => (file === "tarnwick.wasm" ? site.wasm : file),
-    instantiateWasm: fetchGame,
+    instantiateWasm: instantiateGame,
     onRuntimeInitialized() {
+      startupStep("main");
       if (scriptsOnly) document.getElementById("loading").style.display = "none";
     },
     postRun: [() => { tarnwick.ready = true; }],
     tarnwickAfterFrame() {
       if (tarnwick.framesDrawn++ === 0) {
         tarnwick.firstFrameMs = performance.now();
+        startupStep("first frame");
         gameDrawn();
       }
       keepBackForTheRun();
@@ -499,8 +527,5 @@
     onAbort(what) { tarnwick.error = String(what); },
   };
   window.addEventListener("error", (e) => { tarnwick.error = tarnwick.error || e.message; });
-  const game = document.createElement("script");
-  game.src = site.game;
-  game.async = true;
-  document.body.appendChild(game);
+  // The game's script comes next in index.html: the browser fetched it beside this one.
 })();
