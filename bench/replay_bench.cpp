@@ -4,12 +4,15 @@
 // 20 KB per minute at most. Times are the prover's CPU time (the machine may be shared).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <map>
 
+#include "achievements/gpgs_ids.h"
 #include "app/autoplay_bot.h"
 #include "common/game_names.h"
 #include "common/pref_keys.h"
 #include "content/tile_loader.h"
+#include "platform/base64.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
 #include "platform/log.h"
@@ -17,6 +20,11 @@
 #include "replay/prover.h"
 #include "replay/recorder.h"
 #include "scenes/scenes.h"
+#include "server/proving/proof_intake.h"
+#include "server/proving/proof_worker.h"
+#include "server/proving/sqlite_proof_queue.h"
+#include "server/server_log.h"
+#include "server/storage/sqlite_store.h"
 
 namespace {
 
@@ -83,5 +91,41 @@ void BM_ProveRun(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(file.size());
 }
 BENCHMARK(BM_ProveRun)->Arg(30)->Arg(120)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// A 30-s run's score through the games server's proving on SQLite: the report's checks, the
+// queue (synced), the worker's replay, the listing and the settling, without HTTP. What it
+// costs over BM_ProveRun/30 is the queue's and the store's share.
+void BM_ScoreProvedOnTheServer(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  using namespace tw::server;
+  const std::vector<uint8_t>& file = RecordedRun(30);
+  const int score = replay::Decode(file).score;
+  const fs::path folder =
+      fs::temp_directory_path() / ("tw-proving-bench-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  SetLogSink([](const std::string&) {});
+  {
+    SqliteStore store(folder);
+    SqliteProofQueue queue(folder);
+    ProvingRules rules = LoadProvingRules({});
+    ProofIntake intake(store, queue, rules);
+    ProofWorker worker(store, queue, rules);
+    int players = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      const std::string id = std::to_string(1'000'000'000'000'000 + ++players);
+      store.AddPlayer({id, "bench", ""}, "secret " + id);
+      state.ResumeTiming();
+      ScoreReport report{GPGSIds::leaderboard_tarnwick__high_score, id, score, ScoreState::Listed};
+      intake.Submit(report, EncodeBase64(file));
+      if (!worker.ProveNext(std::chrono::seconds(5)) || !store.RankOf(report.board, id))
+        state.SkipWithError("the score was not proved");
+    }
+    state.SetItemsProcessed(state.iterations());
+  }
+  SetLogSink(nullptr);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_ScoreProvedOnTheServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

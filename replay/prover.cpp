@@ -1,6 +1,7 @@
 #include "replay/prover.h"
 
 #include <cmath>
+#include <new>
 
 #include "common/game_names.h"
 #include "common/pref_keys.h"
@@ -283,6 +284,9 @@ Proof Prove(std::span<const uint8_t> file, const ContentLibrary& contents,
   } catch (const RecordingError& e) {
     proof.refusal = e.refusal;
     proof.reason = e.what();
+  } catch (const std::bad_alloc&) {
+    proof.refusal = Refusal::OverLimit;
+    proof.reason = "the replay ran out of the memory it may use";
   } catch (const std::exception& e) {
     // The game threw on what the recording fed it: no run of a real session does that.
     proof.refusal = Refusal::Damaged;

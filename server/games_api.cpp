@@ -280,8 +280,7 @@ void GamesApi::Rename(const Request& req, Response& res) {
 }
 
 ScoreOutcome GamesApi::StoreScore(const ScoreReport& report, const std::string& recording) {
-  // Every score is listed as it comes for now; a check of the recording decides here later.
-  (void)recording;
+  if (check_) return check_->Submit(report, recording);
   return store_.SubmitScore(report);
 }
 
@@ -304,7 +303,7 @@ void GamesApi::ReportScore(const Request& req, Response& res) {
             {{"leaderboard", board},
              {"best", outcome.best},
              {"improved", outcome.improved},
-             {"state", ScoreStateName(report.state)}});
+             {"state", ScoreStateName(outcome.state)}});
 }
 
 void GamesApi::ReportAchievement(const Request& req, Response& res) {
@@ -351,6 +350,8 @@ void GamesApi::Around(const Request& req, Response& res) {
   reply["rank"] = nullptr;
   for (const RankedEntry& entry : entries)
     if (entry.player == playerId) reply["rank"] = entry.rank;
+  reply["checking"] = nullptr;
+  if (auto checking = store_.CheckingScore(board, playerId)) reply["checking"] = *checking;
   ReplyJson(res, 200, reply);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "server/score_check.h"
 #include "server/storage/games_store.h"
 
 namespace tw::server {
@@ -24,12 +25,14 @@ struct ApiLimits {
 
 class GamesApi {
  public:
-  GamesApi(GamesStore& store, ApiLimits limits) : store_(store), limits_(limits) {}
+  // With a `check`, each score waits for the proof of its run; without, it is listed at once.
+  GamesApi(GamesStore& store, ApiLimits limits, ScoreCheck* check = nullptr)
+      : store_(store), limits_(limits), check_(check) {}
 
   // Puts the routes, the JSON error replies and the refusal log on `http`.
   void Mount(httplib::Server& http);
 
-  // The one way a score reaches the store; a proof of the run goes in front of it.
+  // The one way a score reaches the store: through the check when there is one.
   ScoreOutcome StoreScore(const ScoreReport& report, const std::string& recording);
 
  private:
@@ -53,6 +56,7 @@ class GamesApi {
 
   GamesStore& store_;
   ApiLimits limits_;
+  ScoreCheck* check_;
 };
 
 }  // namespace tw::server

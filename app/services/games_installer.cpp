@@ -52,7 +52,7 @@ std::vector<sdk::RegisteredItem> RegisteredAchievements() {
 // The games service as a script sees it: each report is printed, then handed on. With the
 // local stand-in a sign-in waits for `signin ok|fail`; with a games server it goes to the
 // server, and `online wait` waits for the server's answers.
-class ScriptGamesService : public GamesService {
+class ScriptGamesService : public GamesService, public ProvableScores {
  public:
   ScriptGamesService(script::ScriptOutput& out, GamesService& service,
                      sdk::LocalGamesService* local, sdk::OnlineGamesService* online)
@@ -70,6 +70,14 @@ class ScriptGamesService : public GamesService {
                    GamesResultCallback onDone) override {
     out_.Line("leaderboard " + FormatValue(score));
     service_.ReportScore(score, leaderboardId, std::move(onDone));
+  }
+  // With --record, a score takes its run's recording on to a service that proves it.
+  void ReportProvenScore(long long score, const std::string& leaderboardId,
+                         std::vector<uint8_t> recording, GamesResultCallback onDone) override {
+    auto* provable = dynamic_cast<ProvableScores*>(&service_);
+    if (!provable) return ReportScore(score, leaderboardId, std::move(onDone));
+    out_.Line("leaderboard " + FormatValue(score));
+    provable->ReportProvenScore(score, leaderboardId, std::move(recording), std::move(onDone));
   }
   void ReportProgress(const std::string& achievementId, double percent,
                       GamesResultCallback onDone) override {

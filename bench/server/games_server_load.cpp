@@ -101,6 +101,7 @@ class Server {
                                     std::to_string(threads), "--address-rate",  "0",
                                     "--player-rate",         "100000000"};
     all.insert(all.end(), args.begin(), args.end());
+    all.push_back("--trust-scores");  // made-up scores: this measures the service, not proving
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/base64.h"
 #include "platform/sdk/device_secret.h"
 #include "platform/sdk/games_screen.h"
 
@@ -121,6 +122,18 @@ const RegisteredItem* OnlineGamesService::Find(const std::vector<RegisteredItem>
 
 void OnlineGamesService::ReportScore(long long score, const std::string& leaderboardId,
                                      GamesResultCallback onDone) {
+  SendScore(score, leaderboardId, nullptr, std::move(onDone));
+}
+
+void OnlineGamesService::ReportProvenScore(long long score, const std::string& leaderboardId,
+                                           std::vector<uint8_t> recording,
+                                           GamesResultCallback onDone) {
+  SendScore(score, leaderboardId, &recording, std::move(onDone));
+}
+
+void OnlineGamesService::SendScore(long long score, const std::string& leaderboardId,
+                                   const std::vector<uint8_t>* recording,
+                                   GamesResultCallback onDone) {
   bool inRange = score >= std::numeric_limits<std::int32_t>::min() &&
                  score <= std::numeric_limits<std::int32_t>::max();
   if (!IsAuthenticated() || !Find(settings_.leaderboards, leaderboardId) || !inRange) {
@@ -128,9 +141,18 @@ void OnlineGamesService::ReportScore(long long score, const std::string& leaderb
     Answer(onDone, false);
     return;
   }
-  Send(
-      {"POST", "/v1/scores", json{{"leaderboard", leaderboardId}, {"score", score}}.dump(), token_},
-      [onDone](const HttpReply& reply) { Answer(onDone, reply.status == 200); });
+  json body{{"leaderboard", leaderboardId}, {"score", score}};
+  if (recording) {
+    std::string text = EncodeBase64(*recording);
+    if (text.size() > kMaxRecordingChars) {
+      Trace("score " + std::to_string(score) + " dropped: its run's recording is too long");
+      Answer(onDone, false);
+      return;
+    }
+    body["recording"] = std::move(text);
+  }
+  Send({"POST", "/v1/scores", body.dump(), token_},
+       [onDone](const HttpReply& reply) { Answer(onDone, reply.status == 200); });
 }
 
 void OnlineGamesService::ReportProgress(const std::string& achievementId, double percent,
@@ -184,8 +206,12 @@ void OnlineGamesService::OpenLeaderboardScreen(const HttpReply& topReply,
     shown.push_back(entry.value("player_id", ""));
   }
   if (top["entries"].empty()) lines.push_back({"   No scores yet"});
+  const bool checking = around["checking"].is_number();
+  if (checking)
+    lines.push_back({"Your score " + std::to_string(around["checking"].get<long long>()) +
+                     " is being checked"});
   if (!around["rank"].is_number()) {
-    lines.push_back({"You have no score yet"});
+    if (!checking) lines.push_back({"You have no score yet"});
   } else {
     lines.push_back({"Your rank: " + std::to_string(around["rank"].get<long long>()) + " of " +
                      std::to_string(top.value("players", 0LL))});

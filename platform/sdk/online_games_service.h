@@ -3,7 +3,8 @@
 // with its secret, reports scores and achievement progress, and shows the server's leaderboard
 // and achievements on the service's own screens. Every reply comes back on the main thread,
 // between frames. A report made while signed out, or one that fails, is dropped: the service
-// keeps no record of what reached the server.
+// keeps no record of what reached the server. A score reported with its run's recording takes
+// it along (base64), so that the server can prove the score by replaying the run.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,10 +23,12 @@ struct OnlineGamesSettings {
   std::vector<RegisteredItem> achievements;
 };
 
-class OnlineGamesService : public GamesService {
+class OnlineGamesService : public GamesService, public ProvableScores {
  public:
   static constexpr int kTopRows = 10;
   static constexpr int kAroundSpan = 1;
+  // The longest recording the server takes, as base64 characters (about 55 minutes of play).
+  static constexpr size_t kMaxRecordingChars = 128 * 1024;
 
   OnlineGamesService(Engine& engine, OnlineGamesSettings settings,
                      std::unique_ptr<HttpTransport> transport);
@@ -38,6 +41,8 @@ class OnlineGamesService : public GamesService {
   void Authenticate(GamesResultCallback onDone) override;
   void ReportScore(long long score, const std::string& leaderboardId,
                    GamesResultCallback onDone) override;
+  void ReportProvenScore(long long score, const std::string& leaderboardId,
+                         std::vector<uint8_t> recording, GamesResultCallback onDone) override;
   void ReportProgress(const std::string& achievementId, double percent,
                       GamesResultCallback onDone) override;
   void ShowLeaderboardUI() override;
@@ -50,6 +55,8 @@ class OnlineGamesService : public GamesService {
 
  private:
   void Send(HttpRequest request, HttpDone done);
+  void SendScore(long long score, const std::string& leaderboardId,
+                 const std::vector<uint8_t>* recording, GamesResultCallback onDone);
   void FinishSignIn(const HttpReply& reply);
   void OpenLeaderboardScreen(const HttpReply& top, const HttpReply& around);
   void OpenAchievementsScreen(const HttpReply& reply);

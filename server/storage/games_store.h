@@ -40,8 +40,9 @@ struct ScoreReport {
 };
 
 struct ScoreOutcome {
-  std::int32_t best = 0;  // the player's best listed score after the report
-  bool improved = false;  // the report raised it (or was the first)
+  std::int32_t best = 0;                  // the player's best listed score after the report
+  bool improved = false;                  // the report raised it (or was the first)
+  ScoreState state = ScoreState::Listed;  // where the reported score stands now
 };
 
 struct RankedEntry {
@@ -71,8 +72,16 @@ class GamesStore {
   virtual void SetName(const std::string& playerId, const std::string& name) = 0;
 
   // ---- scores ----
-  // Keeps the higher of the player's best listed score and this one.
+  // Keeps the higher of the player's best listed score and this one; a score being checked
+  // is kept beside it, also the higher of the two.
   virtual ScoreOutcome SubmitScore(const ScoreReport& report) = 0;
+  // The player's score being checked, when one waits.
+  virtual std::optional<std::int32_t> CheckingScore(const std::string& board,
+                                                    const std::string& playerId) = 0;
+  // The check of `score` is over: the player's score being checked goes when it is no higher
+  // (a higher one reported since waits for its own check).
+  virtual void EndCheck(const std::string& board, const std::string& playerId,
+                        std::int32_t score) = 0;
   // The player's best listed score and its rank; empty when the player has none.
   virtual std::optional<RankedEntry> RankOf(const std::string& board,
                                             const std::string& playerId) = 0;

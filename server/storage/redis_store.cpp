@@ -31,7 +31,8 @@ std::string Real(double value) {
   return text;
 }
 
-// Keeps the higher of the stored progress and the reported one, in one step.
+// Keeps the higher of a hash field's number and the given one, in one step: an achievement's
+// progress, a score being checked.
 constexpr char kRaiseProgress[] = R"lua(
 local stored = tonumber(redis.call('HGET', KEYS[1], ARGV[1]) or '-1')
 if tonumber(ARGV[2]) > stored then
@@ -59,6 +60,14 @@ local first = math.max(0, position - span)
 local range = redis.call('ZREVRANGE', KEYS[1], first, position + span, 'WITHSCORES')
 local above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf')
 return {first, above, range})lua";
+
+// Ends the check of a score: the field goes when it holds that score or a lower one.
+constexpr char kEndCheck[] = R"lua(
+local waiting = redis.call('HGET', KEYS[1], ARGV[1])
+if waiting and tonumber(waiting) <= tonumber(ARGV[2]) then
+  redis.call('HDEL', KEYS[1], ARGV[1])
+end
+return 0)lua";
 
 }  // namespace
 
@@ -236,15 +245,28 @@ void RedisStore::SetName(const std::string& playerId, const std::string& name) {
 
 ScoreOutcome RedisStore::SubmitScore(const ScoreReport& report) {
   std::string board = BoardKey(report.board);
-  Command write =
-      report.state == ScoreState::Listed
-          ? Command{"ZADD", board, "GT", "CH", Number(report.score), report.player}
-          : Command{"HSET", CheckingKey(report.player), report.board, Number(report.score)};
+  Command write = report.state == ScoreState::Listed
+                      ? Command{"ZADD", board, "GT", "CH", Number(report.score), report.player}
+                      : Command{"EVAL",       kRaiseProgress,      "1", CheckingKey(report.player),
+                                report.board, Number(report.score)};
   auto replies = Pipeline({write, {"ZSCORE", board, report.player}});
   ScoreOutcome outcome;
   outcome.improved = report.state == ScoreState::Listed && replies[0].Integer() > 0;
   outcome.best = replies[1].nil() ? 0 : static_cast<std::int32_t>(replies[1].Integer());
+  outcome.state = report.state;
   return outcome;
+}
+
+std::optional<std::int32_t> RedisStore::CheckingScore(const std::string& board,
+                                                      const std::string& playerId) {
+  Reply waiting = Run({"HGET", CheckingKey(playerId), board});
+  if (waiting.nil()) return std::nullopt;
+  return static_cast<std::int32_t>(waiting.Integer());
+}
+
+void RedisStore::EndCheck(const std::string& board, const std::string& playerId,
+                          std::int32_t score) {
+  Run({"EVAL", kEndCheck, "1", CheckingKey(playerId), board, Number(score)});
 }
 
 std::vector<RankedEntry> RedisStore::WithNames(std::vector<RankedEntry> entries) {

@@ -32,6 +32,9 @@ class RedisStore : public GamesStore {
   void SetToken(const std::string& playerId, const std::string& tokenHash) override;
   void SetName(const std::string& playerId, const std::string& name) override;
   ScoreOutcome SubmitScore(const ScoreReport& report) override;
+  std::optional<std::int32_t> CheckingScore(const std::string& board,
+                                            const std::string& playerId) override;
+  void EndCheck(const std::string& board, const std::string& playerId, std::int32_t score) override;
   std::optional<RankedEntry> RankOf(const std::string& board, const std::string& playerId) override;
   std::vector<RankedEntry> Top(const std::string& board, int count) override;
   std::vector<RankedEntry> Around(const std::string& board, const std::string& playerId,

@@ -317,7 +317,27 @@ ScoreOutcome SqliteStore::SubmitScoreNow(const ScoreReport& report) {
   ScoreOutcome outcome;
   outcome.improved = improved && report.state == ScoreState::Listed;
   outcome.best = read.Step() ? static_cast<std::int32_t>(read.Integer(0)) : 0;
+  outcome.state = report.state;
   return outcome;
+}
+
+std::optional<std::int32_t> SqliteStore::CheckingScore(const std::string& board,
+                                                       const std::string& playerId) {
+  std::lock_guard lock(mutex_);
+  Statement q(db_, "SELECT score FROM checking_scores WHERE board = ? AND player = ?");
+  q.Bind(board).Bind(playerId);
+  if (!q.Step()) return std::nullopt;
+  return static_cast<std::int32_t>(q.Integer(0));
+}
+
+void SqliteStore::EndCheck(const std::string& board, const std::string& playerId,
+                           std::int32_t score) {
+  std::lock_guard lock(mutex_);
+  Statement(db_, "DELETE FROM checking_scores WHERE board = ? AND player = ? AND score <= ?")
+      .Bind(board)
+      .Bind(playerId)
+      .Bind(static_cast<long long>(score))
+      .Run();
 }
 
 long long SqliteStore::AboveScore(const std::string& board, std::int32_t score) {

@@ -187,6 +187,46 @@ TEST_F(OnlineGamesTest, TheLeaderboardScreenShowsTheTopAndTheRanksAroundThePlaye
   EXPECT_NE(mine->color.b, theirs->color.b) << "the player's own row looks like the others";
 }
 
+TEST_F(OnlineGamesTest, AScoreTakesItsRunsRecordingAlongAsBase64) {
+  // Signed out: nothing goes, the recording neither.
+  std::vector<bool> answers;
+  service->ReportProvenScore(312, kBoard, {1, 2, 3}, [&](bool ok) { answers.push_back(ok); });
+  EXPECT_TRUE(transport->sent.empty());
+  SignIn();
+  const std::vector<uint8_t> recording = {'T', 'W', 'R', 'C', 0, 0xff, 0x10};
+  service->ReportProvenScore(312, kBoard, recording, [&](bool ok) { answers.push_back(ok); });
+  ASSERT_EQ(transport->sent.size(), 2u);
+  json body = json::parse(transport->sent[1].body);
+  EXPECT_EQ(body, (json{{"leaderboard", kBoard}, {"score", 312}, {"recording", "VFdSQwD/EA=="}}));
+  transport->Answer(200, {{"best", 0}, {"improved", false}, {"state", "checking"}});
+  // A recording longer than the server takes: the report is dropped, not sent without it.
+  service->ReportProvenScore(
+      313, kBoard, std::vector<uint8_t>(OnlineGamesService::kMaxRecordingChars / 4 * 3 + 1, 7),
+      [&](bool ok) { answers.push_back(ok); });
+  EXPECT_EQ(transport->sent.size(), 2u);
+  Frames(1);
+  EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(OnlineGamesTest, TheLeaderboardScreenSaysWhichScoreIsBeingChecked) {
+  SignIn();
+  service->ShowLeaderboardUI();
+  transport->Answer(200, {{"players", 0}, {"entries", json::array()}});
+  transport->Answer(200, {{"rank", nullptr}, {"entries", json::array()}, {"checking", 640}});
+  Frames(1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"HIGH SCORE", "   No scores yet",
+                                              "Your score 640 is being checked"}));
+  // A better score being checked beside the listed one: both are said.
+  service->ShowLeaderboardUI();
+  json ann = {{"rank", 1}, {"player_id", "00000000000000aa"}, {"name", "Ann"}, {"score", 300}};
+  transport->Answer(200, {{"players", 1}, {"entries", {ann}}});
+  transport->Answer(200, {{"rank", 1}, {"entries", {ann}}, {"checking", 640}});
+  Frames(1);
+  EXPECT_EQ(Rows(),
+            (std::vector<std::string>{"HIGH SCORE", "   1.  Ann   300  (you)",
+                                      "Your score 640 is being checked", "Your rank: 1 of 1"}));
+}
+
 TEST_F(OnlineGamesTest, TheAchievementsScreenShowsWhatTheServerHas) {
   SignIn();
   service->ShowAchievementsUI();

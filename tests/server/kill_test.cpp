@@ -60,7 +60,8 @@ class KillTest : public ::testing::TestWithParam<std::string> {
   fs::path redisDir() const { return folder_ / "redis"; }
   // No rate limit: the reporters are as fast as they can be.
   std::vector<std::string> KillTestArgs() const {
-    std::vector<std::string> args = {"--player-rate", "0", "--address-rate", "0"};
+    // The scores are made up: listed as reported.
+    std::vector<std::string> args = {"--player-rate", "0", "--address-rate", "0", "--trust-scores"};
     if (redis())
       args.insert(args.end(), {"--redis", "unix:" + (redisDir() / "redis.sock").string()});
     else

@@ -27,7 +27,8 @@ std::unique_ptr<GamesStore> MakeEmptyStore(const std::string& kind,
   return OpenStore(options);
 }
 
-TestServer::TestServer(GamesStore& store, ApiLimits limits) : api_(store, limits) {
+TestServer::TestServer(GamesStore& store, ApiLimits limits, ScoreCheck* check)
+    : api_(store, limits, check) {
   SetLogSink([this](const std::string& line) {
     std::lock_guard lock(logMutex_);
     log_.push_back(line);

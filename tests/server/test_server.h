@@ -33,7 +33,8 @@ struct Reply {
 
 class TestServer {
  public:
-  TestServer(GamesStore& store, ApiLimits limits = {});
+  // With a `check`, scores go through it (a proving server); without, they are listed.
+  TestServer(GamesStore& store, ApiLimits limits = {}, ScoreCheck* check = nullptr);
   ~TestServer();
 
   Reply Get(const std::string& path, const std::string& token = "");

@@ -36,3 +36,27 @@ add_test(NAME online_game_tests
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_online_game_tests>)
 set_tests_properties(online_game_tests PROPERTIES LABELS window TIMEOUT 300
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# Scores proven by replay: the queue, the request's checks and the worker, over both stores,
+# on runs the game's bot plays and records.
+file(GLOB PROVING_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/proving/*.cpp)
+add_executable(tw_proving_tests ${PROVING_TEST_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/test_server.cpp)
+target_link_libraries(tw_proving_tests PRIVATE tw_proving tw_app GTest::gtest GTest::gtest_main)
+gtest_discover_tests(tw_proving_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit
+                     FIXTURES_REQUIRED test_redis RESOURCE_LOCK test_redis
+                     ENVIRONMENT TW_TEST_REDIS=${TW_TEST_REDIS_DIR}/redis.sock)
+
+# Runs continued with diamonds and by the ad, played in the window against a proving server.
+if(TARGET tw_desktop)
+  add_executable(tw_proven_window_tests ${CMAKE_CURRENT_LIST_DIR}/game/proven_window_runs_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/proving/recorded_runs.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/server_process.cpp)
+  target_link_libraries(tw_proven_window_tests PRIVATE tw_app tw_server GTest::gtest GTest::gtest_main)
+  target_compile_definitions(tw_proven_window_tests PRIVATE
+    TW_SERVER_BINARY="$<TARGET_FILE:tarnwick-server>")
+  add_dependencies(tw_proven_window_tests tarnwick-server)
+  add_test(NAME proven_window_runs
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_proven_window_tests>)
+  set_tests_properties(proven_window_runs PROPERTIES LABELS window TIMEOUT 300
+                       ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endif()

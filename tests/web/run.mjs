@@ -872,17 +872,21 @@ const checks = {
 };
 
 // tarnwick-server on a free loopback port over a fresh SQLite store; resolves to {url, stop}.
-async function startGamesServer() {
+// `options` are more of its options (--trust-scores lists scores that come without a run).
+async function startGamesServer(options = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-games-"));
   const binary = process.env.TW_SERVER || path.join(repo, "build/release/server/tarnwick-server");
   const {spawn} = await import("node:child_process");
+  const logFile = path.join(folder, "server.log");
   const child = spawn(binary, ["--port", "0", "--port-file", path.join(folder, "port"),
-                               "--data", path.join(folder, "data")], {stdio: "ignore"});
+                               "--data", path.join(folder, "data"), ...options],
+                      {stdio: ["ignore", "ignore", fs.openSync(logFile, "w")]});
   const portFile = path.join(folder, "port");
   for (let i = 0; i < 300 && !(fs.existsSync(portFile) && fs.readFileSync(portFile, "utf8").trim()); i++)
     await sleep(20);
   const port = fs.readFileSync(portFile, "utf8").trim();
   return {url: `http://127.0.0.1:${port}`,
+          log() { return fs.readFileSync(logFile, "utf8"); },
           stop() { child.kill("SIGKILL"); fs.rmSync(folder, {recursive: true, force: true}); }};
 }
 
@@ -917,7 +921,7 @@ async function playARunByTouch(browser, siteUrl, steerTo) {
 // The page served with the games server on its own origin: two players each play a run in
 // their own browser; then each opens the RANKS screen anew and sees both, ranked.
 checks.onlineLeaderboard = async function (browser) {
-  const games = await startGamesServer();
+  const games = await startGamesServer(["--trust-scores"]);
   const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
                                                      gamesServer: games.url});
   const board = `${games.url}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA`;
@@ -967,6 +971,87 @@ checks.onlineLeaderboard = async function (browser) {
     }
   } finally {
     for (const p of players) await p.page.closeContext();
+    await local.close();
+    games.stop();
+  }
+};
+
+// A player in the browser, on a page served with a proving games server: plays a first run
+// by touch, crashes, continues (`how`: "diamonds" or "ad"), and crashes again. Each best score
+// goes to the server with its run's recording; the server replays the run and only then ranks
+// it. TW_KEEP_RECORDINGS=DIR also writes the recordings sent there (browser-HOW-SCORE.twr).
+async function playAProvenRun(browser, games, siteUrl, how) {
+  const gamesUrl = games.url;
+  const page = await freshPage(browser);
+  const reports = [];
+  let playerId = "";
+  page.on("request", (r) => {
+    if (r.method() === "POST" && new URL(r.url()).pathname === "/v1/scores")
+      reports.push(JSON.parse(r.postData()));
+  });
+  page.on("response", async (r) => {
+    if (new URL(r.url()).pathname === "/v1/sign-in" && r.status() === 200)
+      playerId = (await r.json()).player_id;
+  });
+  await page.goto(siteUrl);
+  await waitForFrames(page, 3);
+  if (how === "diamonds") await earnTheAdsDiamonds(page, 200);
+  else await sleep(3000);  // the stand-in network loads its ad after a delay
+  await startRun(page);
+  // To the left edge of the road, where the opening tiles put an obstacle.
+  await dragAcrossLowerThird(page, 0.6, 0.3);
+  const shown = (what) => page.waitForFunction(
+      (line) => window.tarnwick.inspect(`get ${line}`)[0] === `${line} = shown`,
+      {timeout: 120000, polling: 100}, what);
+  await shown("Respawn.continueads");
+  await sleep(500);  // the offer's buttons come in
+  await tapButton(page, how === "diamonds" ? "Continue200" : "ContinueAd");
+  if (how === "ad") {
+    await page.waitForFunction(
+        () => window.tarnwick.inspect("get Respawn.continueads")[0] === "Respawn.continueads = hidden",
+        {timeout: 60000, polling: 250});
+    const {width} = page.viewport();
+    await page.touchscreen.tap(width - 40, 40);  // the ad's close button
+  }
+  await dragAcrossLowerThird(page, 0.6, 0.3);
+  await shown("collide.panel");
+  // The best scores the game sent (the first crash's, then the run's end), each proved, and
+  // the best of them ranked. The last report may still be on its way.
+  const best = await page.evaluate(() => Number(
+      /= (\d+)/.exec(window.tarnwick.inspect("pref get highscore")[0])?.[1] ?? -1));
+  for (let i = 0; i < 100 && !(playerId && reports.some((r) => r.score === best)); i++)
+    await sleep(100);
+  if (!reports.some((r) => r.score === best)) throw new Error(`the ${how} run's best ${best} was not sent`);
+  if (!reports.every((r) => typeof r.recording === "string" && r.recording.length > 100))
+    throw new Error(`the ${how} run sent a score without its recording`);
+  let around = {}, mine;
+  for (let i = 0; i < 300 && !(mine?.score === best && around.checking === null); i++) {
+    await sleep(100);
+    around = await (await fetch(`${gamesUrl}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA/around/${playerId}`)).json();
+    mine = (around.entries || []).find((e) => e.player_id === playerId);
+  }
+  if (mine?.score !== best || around.checking !== null)
+    throw new Error(`the ${how} run's best ${best} is not ranked: ${JSON.stringify(around)}; ` +
+                    `the server logged: ${games.log().trim().split("\n").slice(1).join(" | ")}`);
+  const keep = process.env.TW_KEEP_RECORDINGS;
+  if (keep)
+    for (const r of reports)
+      fs.writeFileSync(path.join(keep, `browser-${how}-${r.score}.twr`),
+                       Buffer.from(r.recording, "base64"));
+  if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+  await page.closeContext();
+  return best;
+}
+
+checks.provenRuns = async function (browser) {
+  const games = await startGamesServer();
+  const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
+                                                     gamesServer: games.url});
+  try {
+    for (const how of ["diamonds", "ad"]) await playAProvenRun(browser, games, local.url, how);
+    const top = await (await fetch(`${games.url}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA`)).json();
+    if (top.players !== 2) throw new Error(`the leaderboard holds ${JSON.stringify(top)}`);
+  } finally {
     await local.close();
     games.stop();
   }

@@ -100,7 +100,8 @@ class TwoPlayersTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(TwoPlayersTest, EachSeesTheOtherWithTheRightRanks) {
-  ServerProcess server(folder_, {"--data", (folder_ / "server").string()});
+  // The scripts set their scores: listed as reported, with no proof of a run.
+  ServerProcess server(folder_, {"--data", (folder_ / "server").string(), "--trust-scores"});
   fs::path anna = folder_ / "anna", ben = folder_ / "ben";
 
   ScriptRun first = RunScript(WriteScript("anna.tw", PlayAndShowLeaderboard(245, 3)), anna,
@@ -152,10 +153,12 @@ TEST(AutoplayOnlineTest, TheBotsBestScoreReachesTheServer) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   {
-    ServerProcess server(folder, {"--data", (folder / "server").string()});
-    std::string command = std::string(TW_BINARY) + " autoplay --runs 2 --seed 11 --data-dir '" +
-                          (folder / "bot").string() + "' --games-server '" + server.url() +
-                          "' 2>/dev/null";
+    // Listed as reported: this is about the reports arriving, not about proving the runs; short
+    // runs, so that their recordings go with them.
+    ServerProcess server(folder, {"--data", (folder / "server").string(), "--trust-scores"});
+    std::string command =
+        std::string(TW_BINARY) + " autoplay --runs 2 --seed 11 --max-frames 1500 --data-dir '" +
+        (folder / "bot").string() + "' --games-server '" + server.url() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
     std::string output;
