@@ -16,6 +16,8 @@
 #include "common/pref_keys.h"
 #include "platform/engine/engine.h"
 #include "platform/printable_text.h"
+#include "platform/sdk/online_games_service.h"
+#include "replay/recorded_services.h"
 #include "scenes/scenes.h"
 
 namespace tw::app {
@@ -94,6 +96,7 @@ class Autoplay {
   int Play() {
     Engine& engine = session_.engine;
     engine.LoadSceneNow(names::kMainMenuScene);
+    WaitForTheGamesServer();  // the sign-in sent as the menu loaded
     bot_.StartRun();
     if (!Shop()) return 0;
     // From the main menu into the first run, as a player does.
@@ -117,11 +120,23 @@ class Autoplay {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    WaitForTheGamesServer();  // the last runs' reports
     PrintSummary(seconds);
     return 0;
   }
 
  private:
+  // Against a games server the bot's runs reach it as a player's do, though a run takes it a
+  // fraction of a second: its sign-in is answered before the first run, and its reports before
+  // it stops. A player not signed in reports nothing, and the process ending drops what is
+  // still on its way.
+  void WaitForTheGamesServer() {
+    auto* online =
+        dynamic_cast<sdk::OnlineGamesService*>(replay::Unwrapped(session_.engine.services().games));
+    if (online && !online->WaitForReplies(std::chrono::seconds(10)))
+      Print("games server: no answer within 10 s; the bot's scores may not have reached it");
+  }
+
   bool Frame() {
     Engine& engine = session_.engine;
     ++frames_;

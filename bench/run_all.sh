@@ -4,7 +4,7 @@
 # Each program's full output is kept in BUILD_DIR/bench/results/ for a closer look.
 # The windowed frame runs on a virtual display (scripts/with-xvfb.sh); the two soaks are an hour
 # of game time each and take most of the time (the whole table takes about two and a half
-# minutes).
+# minutes, and the games server two more).
 # When Debian's godot3-server is installed (bench/install-godot.sh installs it) the table also
 # has the same road run headless in Godot 3 (bench/godot/) and how many times faster our frame is.
 set -euo pipefail
@@ -23,7 +23,7 @@ programs=(bot_frame_bench game_frame_bench floor_bench physics_step_bench scene_
           soak_bench bot_soak_bench)
 window=window_frame_bench
 if grep -q "^TW_BUILD_WINDOW:BOOL=ON" "$build/CMakeCache.txt"; then programs+=("$window"); fi
-cmake --build "$build" -j "$(nproc)" --target "${programs[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${programs[@]}" games_server_load >/dev/null
 
 results="$build/bench/results"
 mkdir -p "$results"
@@ -134,6 +134,37 @@ run_benchmark store_flush_bench "$build/bench/store_flush_bench"
 mapfile -t v < <(columns "$results/store_flush_bench.csv" _median real_time)
 row "Store flush, one frame's keys" "$(awk -v ns="${v[0]}" 'BEGIN { printf "%.1f", ns / 1000 }')" - \
   us "<= 1000 (a tenth of a frame)"
+
+# The games server on loopback, on each store: 1,000 players reporting at 10,000 a second in
+# all, then as fast as answered, 5 s each; the rank query on 1,000,000 players. The processor
+# time a report is the figure a busy machine does not change much; the load average is beside
+# each line of the full output.
+echo "running games_server_load (about two minutes) ..." >&2
+"$build/bench/games_server_load" --seconds 5 >"$results/games_server_load.txt" \
+  2>"$results/games_server_load.log" || true
+server_line() {  # STORE WHAT: "per-second p50 p99 server-cpu-us" of that line, or dashes
+  awk -v store="$1" -v what="$2" '
+    $1 == store && index($0, what) {
+      split(substr($0, index($0, what) + length(what)), f, " ")
+      cpu = "-"
+      if (match($0, /server [0-9]+ us/)) cpu = substr($0, RSTART + 7, RLENGTH - 10)
+      print f[1], f[2], f[3], cpu; found = 1; exit
+    }
+    END { if (!found) print "- - - -" }' "$results/games_server_load.txt"
+}
+for store in redis sqlite; do
+  label=$([ $store = redis ] && echo Redis || echo SQLite)
+  read -r rate p50 p99 cpu < <(server_line $store "10000/s offered")
+  aim=$([ $store = redis ] && echo "p99 <= 20 at >= 10000/s" || echo "")
+  row "Games server, $label: a report" "$p50" "$p99" ms "$aim"
+  row "  reports a second (10000 offered)" "$rate" - "/s" ""
+  row "  server processor time a report" "$cpu" - us ""
+  read -r rate p50 p99 cpu < <(server_line $store "at most")
+  row "  reports a second, as answered" "$rate" - "/s" ""
+  read -r rate p50 p99 cpu < <(server_line $store "rank query (around, span 0)")
+  aim=$([ $store = redis ] && echo "<= 2 p99" || echo "")
+  row "  rank query, 1,000,000 players" "$p50" "$p99" ms "$aim"
+done
 
 if [[ " ${programs[*]} " == *" $window "* ]]; then
   echo "running $window under Xvfb ..." >&2

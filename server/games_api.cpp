@@ -138,27 +138,27 @@ void GamesApi::Mount(httplib::Server& http) {
     return Guarded(
         [this, handler](const Request& req, Response& res) { (this->*handler)(req, res); });
   };
+  // A public request counts against its address first. A player's request is counted against
+  // the address and the player by Authenticate, in the same step as finding the player: one
+  // trip to the store instead of two.
+  auto publicRoute = [this](void (GamesApi::*handler)(const Request&, Response&)) {
+    return Guarded([this, handler](const Request& req, Response& res) {
+      LimitRate("address:" + req.remote_addr, limits_.requestsPerAddressPerMinute, "address");
+      (this->*handler)(req, res);
+    });
+  };
+  auto playerRoute = route;
   http.set_payload_max_length(limits_.maxBodyBytes);
-  http.Get("/v1/health", route(&GamesApi::Health));
-  http.Post("/v1/sign-in", route(&GamesApi::SignIn));
-  http.Get("/v1/me", route(&GamesApi::Me));
-  http.Post("/v1/me/name", route(&GamesApi::Rename));
-  http.Post("/v1/scores", route(&GamesApi::ReportScore));
-  http.Post("/v1/achievements", route(&GamesApi::ReportAchievement));
-  http.Get("/v1/achievements", route(&GamesApi::ListAchievements));
-  http.Get(R"(/v1/leaderboards/([^/]+))", route(&GamesApi::Top));
-  http.Get(R"(/v1/leaderboards/([^/]+)/around/([^/]+))", route(&GamesApi::Around));
+  http.Get("/v1/health", route(&GamesApi::Health));  // never limited
+  http.Post("/v1/sign-in", publicRoute(&GamesApi::SignIn));
+  http.Get("/v1/me", playerRoute(&GamesApi::Me));
+  http.Post("/v1/me/name", playerRoute(&GamesApi::Rename));
+  http.Post("/v1/scores", playerRoute(&GamesApi::ReportScore));
+  http.Post("/v1/achievements", playerRoute(&GamesApi::ReportAchievement));
+  http.Get("/v1/achievements", playerRoute(&GamesApi::ListAchievements));
+  http.Get(R"(/v1/leaderboards/([^/]+))", publicRoute(&GamesApi::Top));
+  http.Get(R"(/v1/leaderboards/([^/]+)/around/([^/]+))", publicRoute(&GamesApi::Around));
 
-  // Every request but the health check counts against its address first.
-  http.set_pre_routing_handler([this](const Request& req, Response& res) {
-    if (req.path == "/v1/health" || !req.path.starts_with("/v1/"))
-      return httplib::Server::HandlerResponse::Unhandled;
-    Guarded([this](const Request& r, Response&) {
-      LimitRate("address:" + r.remote_addr, limits_.requestsPerAddressPerMinute, "address");
-    })(req, res);
-    return res.status >= 400 ? httplib::Server::HandlerResponse::Handled
-                             : httplib::Server::HandlerResponse::Unhandled;
-  });
   // Refusals the HTTP library makes itself (no such route, a body over the limit) get the same
   // JSON form as ours.
   http.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
@@ -209,16 +209,17 @@ PlayerRecord GamesApi::Authenticate(const Request& req) {
   if (!token) throw ApiError(401, "unauthorized", "the session token is malformed");
   // Requests naming a player count against that player, a wrong token's too: guessing at one
   // player's token is limited like using it.
-  int perMinute = limits_.requestsPerPlayerPerMinute;
-  GamesStore::PlayerAndCount found;
-  if (perMinute > 0)
-    found =
-        store_.FindPlayerCounting(token->playerId, "player:" + token->playerId, kRateWindowSeconds);
-  else
-    found.player = store_.FindPlayer(token->playerId);
+  std::vector<std::string> counted;
+  int addressLimit = limits_.requestsPerAddressPerMinute;
+  int playerLimit = limits_.requestsPerPlayerPerMinute;
+  if (addressLimit > 0) counted.push_back("address:" + req.remote_addr);
+  if (playerLimit > 0) counted.push_back("player:" + token->playerId);
+  GamesStore::PlayerAndCounts found =
+      store_.FindPlayerCounting(token->playerId, counted, kRateWindowSeconds);
+  if (addressLimit > 0 && found.counts.front() > addressLimit) throw RateLimited("address");
   if (!found.player || !SameHash(found.player->tokenHash, Sha256Hex(token->secret)))
     throw ApiError(401, "unauthorized", "the session token is not valid; sign in again");
-  if (perMinute > 0 && found.count > perMinute) throw RateLimited("player");
+  if (playerLimit > 0 && found.counts.back() > playerLimit) throw RateLimited("player");
   return *found.player;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/games_api.h"
+#include "server/http_server.h"
 #include "server/listen_socket.h"
 #include "server/proving/open_proving.h"
 #include "server/proving/proof_intake.h"
@@ -69,13 +70,13 @@ sigset_t StopSignals() {
 
 // Stops the server on SIGINT or SIGTERM: a thread waits for them, so no handler runs inside
 // the HTTP library.
-std::thread StopOnSignal(httplib::Server& http) {
+std::thread StopOnSignal(tw::server::HttpServer& http) {
   sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   return std::thread([&http, signals] {
     int received = 0;
     sigwait(&signals, &received);
-    http.stop();
+    http.Stop();
   });
 }
 
@@ -90,7 +91,7 @@ int Serve(const ServerOptions& options) {
     std::cerr << "tarnwick-server: " << e.what() << "\n";
     return 1;
   }
-  httplib::Server http;
+  tw::server::HttpServer http;
   size_t threads = options.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http.set_keep_alive_max_count(1000);

@@ -106,15 +106,19 @@ class GamesStore {
   // many the window holds now, this one included.
   virtual long long CountRequest(const std::string& key, int windowSeconds) = 0;
 
-  // A request's player and its count against `rateKey`, in one step where the store can (one
-  // round trip to Redis instead of two).
-  struct PlayerAndCount {
+  // A request's player and its counts against `rateKeys` (as CountRequest, in their order), in
+  // one step where the store can (one round trip to Redis instead of several).
+  struct PlayerAndCounts {
     std::optional<PlayerRecord> player;
-    long long count = 0;
+    std::vector<long long> counts;
   };
-  virtual PlayerAndCount FindPlayerCounting(const std::string& playerId, const std::string& rateKey,
-                                            int windowSeconds) {
-    return {FindPlayer(playerId), CountRequest(rateKey, windowSeconds)};
+  virtual PlayerAndCounts FindPlayerCounting(const std::string& playerId,
+                                             const std::vector<std::string>& rateKeys,
+                                             int windowSeconds) {
+    PlayerAndCounts found{FindPlayer(playerId), {}};
+    for (const std::string& key : rateKeys)
+      found.counts.push_back(CountRequest(key, windowSeconds));
+    return found;
   }
 };
 

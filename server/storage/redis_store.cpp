@@ -41,6 +41,26 @@ if tonumber(ARGV[2]) > stored then
 end
 return tostring(stored))lua";
 
+// Counts a request in its window. A counter is not worth a disk sync (a restart forgives the
+// current minute), so it is kept out of the append-only file: a request that writes nothing
+// else does not wait for Redis to sync, and the file does not grow with every request.
+constexpr char kCountRequest[] = R"lua(
+redis.set_repl(redis.REPL_NONE)
+local count = redis.call('INCR', KEYS[1])
+if count == 1 then redis.call('EXPIRE', KEYS[1], ARGV[1]) end
+return count)lua";
+
+// The slice of the leaderboard around a player in one step: the player's position, the entries
+// `span` either side (member, score, ...) and how many score higher than the first of them.
+constexpr char kAroundPlayer[] = R"lua(
+local position = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if not position then return false end
+local span = tonumber(ARGV[2])
+local first = math.max(0, position - span)
+local range = redis.call('ZREVRANGE', KEYS[1], first, position + span, 'WITHSCORES')
+local above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf')
+return {first, above, range})lua";
+
 // Ends the check of a score: the field goes when it holds that score or a lower one.
 constexpr char kEndCheck[] = R"lua(
 local waiting = redis.call('HGET', KEYS[1], ARGV[1])
@@ -292,15 +312,10 @@ std::vector<RankedEntry> RedisStore::Top(const std::string& board, int count) {
 
 std::vector<RankedEntry> RedisStore::Around(const std::string& board, const std::string& playerId,
                                             int span) {
-  std::string key = BoardKey(board);
-  Reply position = Run({"ZREVRANK", key, playerId});
-  if (position.nil()) return {};
-  long long first = std::max(0LL, position.Integer() - span);
-  auto entries = EntriesOf(
-      Run({"ZREVRANGE", key, Number(first), Number(position.Integer() + span), "WITHSCORES"}));
-  if (entries.empty()) return {};  // the player left the board in between
-  long long above = Run({"ZCOUNT", key, "(" + Number(entries.front().score), "+inf"}).Integer();
-  AssignRanks(entries, first, above);
+  Reply slice = Run({"EVAL", kAroundPlayer, "1", BoardKey(board), playerId, Number(span)});
+  if (slice.nil() || slice.elements.size() != 3) return {};
+  auto entries = EntriesOf(slice.elements[2]);
+  AssignRanks(entries, slice.elements[0].Integer(), slice.elements[1].Integer());
   return WithNames(std::move(entries));
 }
 
@@ -322,28 +337,28 @@ std::map<std::string, double> RedisStore::Achievements(const std::string& player
   return progress;
 }
 
-std::vector<RedisStore::Command> RedisStore::CountCommands(const std::string& key,
-                                                           int windowSeconds) const {
+RedisStore::Command RedisStore::CountCommand(const std::string& key, int windowSeconds) const {
   using namespace std::chrono;
   long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-  std::string counter = RateKey(key, now / windowSeconds);
-  return {{"INCR", counter}, {"EXPIRE", counter, Number(windowSeconds * 2LL)}};
+  return {"EVAL", kCountRequest, "1", RateKey(key, now / windowSeconds),
+          Number(windowSeconds * 2LL)};
 }
 
 long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
-  return Pipeline(CountCommands(key, windowSeconds))[0].Integer();
+  return Run(CountCommand(key, windowSeconds)).Integer();
 }
 
-GamesStore::PlayerAndCount RedisStore::FindPlayerCounting(const std::string& playerId,
-                                                          const std::string& rateKey,
-                                                          int windowSeconds) {
+GamesStore::PlayerAndCounts RedisStore::FindPlayerCounting(const std::string& playerId,
+                                                           const std::vector<std::string>& rateKeys,
+                                                           int windowSeconds) {
   std::vector<Command> commands = {{"HMGET", PlayerKey(playerId), "name", "token"}};
-  for (Command& count : CountCommands(rateKey, windowSeconds)) commands.push_back(count);
+  for (const std::string& key : rateKeys) commands.push_back(CountCommand(key, windowSeconds));
   auto replies = Pipeline(commands);
-  PlayerAndCount result{std::nullopt, replies[1].Integer()};
+  PlayerAndCounts result;
   const Reply& found = replies[0];
   if (found.elements.size() == 2 && !found.elements[0].nil() && !found.elements[1].nil())
     result.player = PlayerRecord{playerId, found.elements[0].text, found.elements[1].text};
+  for (size_t i = 0; i < rateKeys.size(); ++i) result.counts.push_back(replies[1 + i].Integer());
   return result;
 }
 

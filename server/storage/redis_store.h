@@ -44,8 +44,9 @@ class RedisStore : public GamesStore {
                         double percent) override;
   std::map<std::string, double> Achievements(const std::string& playerId) override;
   long long CountRequest(const std::string& key, int windowSeconds) override;
-  PlayerAndCount FindPlayerCounting(const std::string& playerId, const std::string& rateKey,
-                                    int windowSeconds) override;
+  PlayerAndCounts FindPlayerCounting(const std::string& playerId,
+                                     const std::vector<std::string>& rateKeys,
+                                     int windowSeconds) override;
 
   // Empties the whole database: for tests and benchmarks on their own Redis only.
   void EraseEverything();
@@ -62,7 +63,7 @@ class RedisStore : public GamesStore {
   // Sends the commands in one round trip and answers their replies in order.
   std::vector<Reply> Pipeline(const std::vector<Command>& commands);
   Reply Run(const Command& command);
-  std::vector<Command> CountCommands(const std::string& key, int windowSeconds) const;
+  Command CountCommand(const std::string& key, int windowSeconds) const;
   std::vector<RankedEntry> WithNames(std::vector<RankedEntry> entries);
   std::unique_ptr<Connection> Acquire();
   void Release(std::unique_ptr<Connection> connection);

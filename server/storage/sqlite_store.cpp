@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <functional>
 
 namespace tw::server {
 
@@ -62,7 +64,29 @@ class SqliteStore::Statement {
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  // One the store prepared before when it can: compiling the SQL was the most of a simple
+  // request's time. It goes back to the store, reset, when done. Under the store's lock.
+  Statement(SqliteStore& store, const char* sql) : db_(store.db_), store_(&store), sql_(sql) {
+    auto& idle = store.idleStatements_[sql_];
+    if (!idle.empty()) {
+      stmt_ = idle.back();
+      idle.pop_back();
+    } else if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+               SQLITE_OK) {
+      Fail("prepare");
+    }
+  }
+  ~Statement() {
+    if (!store_) {
+      sqlite3_finalize(stmt_);
+      return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    store_->idleStatements_[sql_].push_back(stmt_);
+  }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
 
   Statement& Bind(const std::string& text) {
     Check(sqlite3_bind_text(stmt_, ++bound_, text.data(), static_cast<int>(text.size()),
@@ -116,6 +140,8 @@ class SqliteStore::Statement {
   }
 
   sqlite3* db_;
+  SqliteStore* store_ = nullptr;
+  std::string sql_;
   sqlite3_stmt* stmt_ = nullptr;
   int bound_ = 0;
 };
@@ -144,7 +170,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& dataDir) {
   }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+  for (auto& [sql, statements] : idleStatements_)
+    for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
 
 void SqliteStore::Execute(const char* sql) {
   char* error = nullptr;
@@ -155,37 +185,111 @@ void SqliteStore::Execute(const char* sql) {
   }
 }
 
+// A change waiting in the queue for the next commit: how to make it, and how it went.
+struct SqliteStore::QueuedChange {
+  std::function<void()> make;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+template <class Change>
+auto SqliteStore::Durably(Change change) -> decltype(change()) {
+  decltype(change()) result{};
+  QueuedChange queued{[&] { result = change(); }, nullptr, false};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&queued);
+  // The first to find no commit under way commits everything queued by then; the others wait
+  // for theirs. Changes that come in while a commit syncs go together in the next one.
+  while (!queued.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<QueuedChange*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    CommitTogether(batch);
+    lock.lock();
+    for (QueuedChange* c : batch) c->done = true;
+    committing_ = false;
+    committed_.notify_all();
+  }
+  if (queued.error) std::rethrow_exception(queued.error);
+  return result;
+}
+
+void SqliteStore::CommitTogether(const std::vector<QueuedChange*>& batch) {
+  std::lock_guard lock(mutex_);
+  auto failAll = [&](const std::string& why) {
+    for (QueuedChange* c : batch)
+      if (!c->error) c->error = std::make_exception_ptr(StoreError("sqlite: " + why));
+  };
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failAll(sqlite3_errmsg(db_));
+    return;
+  }
+  for (QueuedChange* c : batch) {
+    // A change that fails takes back its own part only.
+    if (sqlite3_exec(db_, "SAVEPOINT one_change", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      c->error = std::make_exception_ptr(StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_)));
+      continue;
+    }
+    try {
+      c->make();
+      Execute("RELEASE one_change");
+    } catch (...) {
+      c->error = std::current_exception();
+      sqlite3_exec(db_, "ROLLBACK TO one_change; RELEASE one_change", nullptr, nullptr, nullptr);
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string why = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    failAll("the commit failed, nothing of it was kept: " + why);
+  }
+}
+
 void SqliteStore::Ping() {
   std::lock_guard lock(mutex_);
-  Statement(db_, "SELECT 1").Step();
+  Statement(*this, "SELECT 1").Step();
 }
 
 std::optional<std::string> SqliteStore::PlayerForSecret(const std::string& secretHash) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT id FROM players WHERE secret_hash = ?");
+  Statement q(*this, "SELECT id FROM players WHERE secret_hash = ?");
   q.Bind(secretHash);
   if (!q.Step()) return std::nullopt;
   return q.Text(0);
 }
 
 bool SqliteStore::AddPlayer(const PlayerRecord& player, const std::string& secretHash) {
-  std::lock_guard lock(mutex_);
-  Statement q(db_, "INSERT INTO players(id, secret_hash, token_hash, name) VALUES(?, ?, ?, ?)");
+  return Durably([&] { return AddPlayerNow(player, secretHash); });
+}
+
+bool SqliteStore::AddPlayerNow(const PlayerRecord& player, const std::string& secretHash) {
+  Statement q(*this, "INSERT INTO players(id, secret_hash, token_hash, name) VALUES(?, ?, ?, ?)");
   q.Bind(player.id).Bind(secretHash).Bind(player.tokenHash).Bind(player.name);
   return q.Run();
 }
 
 std::optional<PlayerRecord> SqliteStore::FindPlayer(const std::string& playerId) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT name, token_hash FROM players WHERE id = ?");
+  Statement q(*this, "SELECT name, token_hash FROM players WHERE id = ?");
   q.Bind(playerId);
   if (!q.Step()) return std::nullopt;
   return PlayerRecord{playerId, q.Text(0), q.Text(1)};
 }
 
 void SqliteStore::SetToken(const std::string& playerId, const std::string& tokenHash) {
-  std::lock_guard lock(mutex_);
-  Statement(db_, "UPDATE players SET token_hash = ? WHERE id = ?")
+  Durably([&] {
+    SetTokenNow(playerId, tokenHash);
+    return true;
+  });
+}
+
+void SqliteStore::SetTokenNow(const std::string& playerId, const std::string& tokenHash) {
+  Statement(*this, "UPDATE players SET token_hash = ? WHERE id = ?")
       .Bind(tokenHash)
       .Bind(playerId)
       .Run();
@@ -193,19 +297,22 @@ void SqliteStore::SetToken(const std::string& playerId, const std::string& token
 
 void SqliteStore::SetName(const std::string& playerId, const std::string& name) {
   std::lock_guard lock(mutex_);
-  Statement(db_, "UPDATE players SET name = ? WHERE id = ?").Bind(name).Bind(playerId).Run();
+  Statement(*this, "UPDATE players SET name = ? WHERE id = ?").Bind(name).Bind(playerId).Run();
 }
 
 ScoreOutcome SqliteStore::SubmitScore(const ScoreReport& report) {
-  std::lock_guard lock(mutex_);
+  return Durably([&] { return SubmitScoreNow(report); });
+}
+
+ScoreOutcome SqliteStore::SubmitScoreNow(const ScoreReport& report) {
   const char* table = report.state == ScoreState::Listed ? "scores" : "checking_scores";
   std::string upsert = std::string("INSERT INTO ") + table +
                        "(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, player) DO "
                        "UPDATE SET score = excluded.score WHERE excluded.score > score";
-  Statement write(db_, upsert.c_str());
+  Statement write(*this, upsert.c_str());
   write.Bind(report.board).Bind(report.player).Bind(static_cast<long long>(report.score)).Run();
   bool improved = sqlite3_changes(db_) > 0;
-  Statement read(db_, "SELECT score FROM scores WHERE board = ? AND player = ?");
+  Statement read(*this, "SELECT score FROM scores WHERE board = ? AND player = ?");
   read.Bind(report.board).Bind(report.player);
   ScoreOutcome outcome;
   outcome.improved = improved && report.state == ScoreState::Listed;
@@ -234,7 +341,7 @@ void SqliteStore::EndCheck(const std::string& board, const std::string& playerId
 }
 
 long long SqliteStore::AboveScore(const std::string& board, std::int32_t score) {
-  Statement q(db_,
+  Statement q(*this,
               "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ? AND score > ?");
   q.Bind(board).Bind(static_cast<long long>(score));
   q.Step();
@@ -244,7 +351,7 @@ long long SqliteStore::AboveScore(const std::string& board, std::int32_t score) 
 std::optional<RankedEntry> SqliteStore::RankOf(const std::string& board,
                                                const std::string& playerId) {
   std::lock_guard lock(mutex_);
-  Statement q(db_,
+  Statement q(*this,
               "SELECT s.score, p.name FROM scores s JOIN players p ON p.id = s.player "
               "WHERE s.board = ? AND s.player = ?");
   q.Bind(board).Bind(playerId);
@@ -267,7 +374,7 @@ std::vector<RankedEntry> ReadEntries(auto& q) {
 
 std::vector<RankedEntry> SqliteStore::Top(const std::string& board, int count) {
   std::lock_guard lock(mutex_);
-  Statement q(db_,
+  Statement q(*this,
               "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player "
               "WHERE s.board = ? ORDER BY s.score DESC, s.player DESC LIMIT ?");
   q.Bind(board).Bind(static_cast<long long>(count));
@@ -279,20 +386,20 @@ std::vector<RankedEntry> SqliteStore::Top(const std::string& board, int count) {
 std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std::string& playerId,
                                              int span) {
   std::lock_guard lock(mutex_);
-  Statement own(db_, "SELECT score FROM scores WHERE board = ? AND player = ?");
+  Statement own(*this, "SELECT score FROM scores WHERE board = ? AND player = ?");
   own.Bind(board).Bind(playerId);
   if (!own.Step()) return {};
   long long score = own.Integer(0);
   // Walks the index outwards from the player: the ones just above, then the player and the
   // ones just below.
-  Statement above(db_,
+  Statement above(*this,
                   "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = "
                   "s.player WHERE s.board = ? AND (s.score, s.player) > (?, ?) "
                   "ORDER BY s.score ASC, s.player ASC LIMIT ?");
   above.Bind(board).Bind(score).Bind(playerId).Bind(static_cast<long long>(span));
   auto entries = ReadEntries(above);
   std::reverse(entries.begin(), entries.end());
-  Statement below(db_,
+  Statement below(*this,
                   "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = "
                   "s.player WHERE s.board = ? AND (s.score, s.player) <= (?, ?) "
                   "ORDER BY s.score DESC, s.player DESC LIMIT ?");
@@ -301,7 +408,7 @@ std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std
   // The first entry's place: everyone above it, and those of equal score with a higher id.
   const RankedEntry& first = entries.front();
   long long aboveFirst = AboveScore(board, first.score);
-  Statement ties(db_, "SELECT COUNT(*) FROM scores WHERE board = ? AND score = ? AND player > ?");
+  Statement ties(*this, "SELECT COUNT(*) FROM scores WHERE board = ? AND score = ? AND player > ?");
   ties.Bind(board).Bind(static_cast<long long>(first.score)).Bind(first.player);
   ties.Step();
   AssignRanks(entries, aboveFirst + ties.Integer(0), aboveFirst);
@@ -310,7 +417,7 @@ std::vector<RankedEntry> SqliteStore::Around(const std::string& board, const std
 
 long long SqliteStore::PlayerCount(const std::string& board) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ?");
+  Statement q(*this, "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = ?");
   q.Bind(board);
   q.Step();
   return q.Integer(0);
@@ -318,12 +425,16 @@ long long SqliteStore::PlayerCount(const std::string& board) {
 
 double SqliteStore::ReportProgress(const std::string& playerId, const std::string& achievementId,
                                    double percent) {
-  std::lock_guard lock(mutex_);
-  Statement write(db_,
+  return Durably([&] { return ReportProgressNow(playerId, achievementId, percent); });
+}
+
+double SqliteStore::ReportProgressNow(const std::string& playerId, const std::string& achievementId,
+                                      double percent) {
+  Statement write(*this,
                   "INSERT INTO achievements(player, id, percent) VALUES(?, ?, ?) "
                   "ON CONFLICT(player, id) DO UPDATE SET percent = MAX(percent, excluded.percent)");
   write.Bind(playerId).Bind(achievementId).Bind(percent).Run();
-  Statement read(db_, "SELECT percent FROM achievements WHERE player = ? AND id = ?");
+  Statement read(*this, "SELECT percent FROM achievements WHERE player = ? AND id = ?");
   read.Bind(playerId).Bind(achievementId);
   read.Step();
   return read.Real(0);
@@ -331,7 +442,7 @@ double SqliteStore::ReportProgress(const std::string& playerId, const std::strin
 
 std::map<std::string, double> SqliteStore::Achievements(const std::string& playerId) {
   std::lock_guard lock(mutex_);
-  Statement q(db_, "SELECT id, percent FROM achievements WHERE player = ?");
+  Statement q(*this, "SELECT id, percent FROM achievements WHERE player = ?");
   q.Bind(playerId);
   std::map<std::string, double> progress;
   while (q.Step()) progress[q.Text(0)] = q.Real(1);
@@ -343,12 +454,12 @@ long long SqliteStore::CountRequest(const std::string& key, int windowSeconds) {
   long long window = NowSeconds() / windowSeconds;
   // A counter is not worth a disk sync: a machine going down only forgives a few requests.
   // The next synced commit takes this one to disk as well.
-  Execute("PRAGMA synchronous=OFF");
+  Statement(*this, "PRAGMA synchronous=OFF").Run();
   struct SyncAgain {
-    sqlite3* db;
-    ~SyncAgain() { sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr); }
-  } syncAgain{db_};
-  Statement q(db_,
+    SqliteStore& store;
+    ~SyncAgain() { Statement(store, "PRAGMA synchronous=FULL").Run(); }
+  } syncAgain{*this};
+  Statement q(*this,
               "INSERT INTO request_counts(key, window, count) VALUES(?, ?, 1) "
               "ON CONFLICT(key) DO UPDATE SET count = CASE WHEN window = excluded.window "
               "THEN count + 1 ELSE 1 END, window = excluded.window RETURNING count");
@@ -361,11 +472,11 @@ void SqliteStore::LoadScores(const std::string& board, const std::vector<ScoreRe
   std::lock_guard lock(mutex_);
   Execute("BEGIN");
   try {
-    Statement player(db_,
+    Statement player(*this,
                      "INSERT OR IGNORE INTO players(id, secret_hash, token_hash, name) "
                      "VALUES(?, ?, '', ?)");
     // An upsert, not a replace: the counts' triggers see an update, never a hidden delete.
-    Statement score(db_,
+    Statement score(*this,
                     "INSERT INTO scores(board, player, score) VALUES(?, ?, ?) ON CONFLICT(board, "
                     "player) DO UPDATE SET score = excluded.score");
     for (const ScoreReport& s : scores) {

@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <thread>
 
 #include "achievements/gpgs_ids.h"
@@ -326,6 +329,35 @@ TEST_P(GamesApiTest, TheRateLimitsRefuseAPlayerAndAnAddressPastTheirShare) {
     EXPECT_LE(seconds, 60);
   }
   EXPECT_EQ(server_->Get("/v1/health").status, 200);  // the health check is never limited
+}
+
+// Counters are not worth a disk sync: on Redis they stay out of the append-only file, which
+// holds the scores (and so does not grow with every request).
+TEST_P(GamesApiTest, RedisKeepsTheRequestCountersOutOfItsAppendOnlyFile) {
+  if (GetParam() != "redis") GTEST_SKIP() << "an append-only file is Redis's";
+  // What this test's requests add to the file: it holds the earlier tests' too.
+  std::filesystem::path folder =
+      std::filesystem::path(std::getenv("TW_TEST_REDIS")).parent_path() / "appendonlydir";
+  auto appended = [&folder](std::map<std::string, size_t>& sizes) {
+    std::string added;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+      if (!file.path().string().ends_with(".incr.aof")) continue;
+      std::ifstream in(file.path(), std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(sizes[file.path().string()]));
+      added.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      sizes[file.path().string()] = std::filesystem::file_size(file.path());
+    }
+    return added;
+  };
+  std::map<std::string, size_t> sizes;
+  appended(sizes);
+  Player p = SignIn(1);
+  ASSERT_EQ(ReportScore(p, 4321).status, 200);
+  ASSERT_EQ(server_->Get(kTopPath).status, 200);
+  EXPECT_EQ(store_->CountRequest("address:127.0.0.1", 60), 4);  // counted all the same
+  std::string written = appended(sizes);
+  EXPECT_NE(written.find("4321"), std::string::npos);  // the score is on disk
+  EXPECT_EQ(written.find("tw:rate:"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GamesApiTest, ::testing::ValuesIn(StoreKinds()),

@@ -42,7 +42,7 @@ TestServer::TestServer(GamesStore& store, ApiLimits limits, ScoreCheck* check)
 }
 
 TestServer::~TestServer() {
-  http_.stop();
+  http_.Stop();
   thread_.join();
   SetLogSink(nullptr);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/games_api.h"
+#include "server/http_server.h"
 #include "server/storage/games_store.h"
 
 namespace tw::server::testing {
@@ -46,7 +47,7 @@ class TestServer {
 
  private:
   GamesApi api_;
-  httplib::Server http_;
+  HttpServer http_;
   std::thread thread_;
   int port_ = 0;
   std::unique_ptr<httplib::Client> client_;

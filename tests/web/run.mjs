@@ -890,50 +890,87 @@ async function startGamesServer(options = []) {
           stop() { child.kill("SIGKILL"); fs.rmSync(folder, {recursive: true, force: true}); }};
 }
 
-// A player of the games server outside the browser: signs in and reports a score.
-async function reportScore(gamesServer, secret, score) {
-  const post = async (where, body, token) => (await fetch(gamesServer + where, {
-    method: "POST", body: JSON.stringify(body),
-    headers: {"Content-Type": "application/json", ...(token ? {Authorization: `Bearer ${token}`} : {})},
-  })).json();
-  const player = await post("/v1/sign-in", {device_secret: secret});
-  await post("/v1/scores", {leaderboard: "CgkIq5Kx2_gTEAIQAA", score}, player.token);
-  return player.name;
+// A player in a browser of its own (its own storage, so its own device secret) plays a run by
+// touch to its results, turning the continue offer down. Resolves to the page, still open, the
+// player's id as the server gave it, and the run's score.
+async function playARunByTouch(browser, siteUrl, steerTo) {
+  const page = await freshPage(browser);
+  let playerId = "";
+  page.on("response", async (r) => {
+    if (new URL(r.url()).pathname === "/v1/sign-in" && r.status() === 200)
+      playerId = (await r.json()).player_id;
+  });
+  await page.goto(siteUrl);
+  await waitForFrames(page, 3);
+  if (!(await page.evaluate(() => window.tarnwick.gamesServer)))
+    throw new Error("the page did not find the games server");
+  await startRun(page);
+  await dragAcrossLowerThird(page, 0.5, steerTo);
+  const shown = (what) => page.waitForFunction(
+      (line) => window.tarnwick.inspect(`get ${line}`)[0] === `${line} = shown`,
+      {timeout: 120000, polling: 100}, what);
+  await shown("Respawn.continueads");
+  await sleep(500);  // the offer's buttons come in
+  await tapButton(page, "NoThanks");
+  await shown("collide.panel");
+  const best = /highscore = (\d+)$/m.exec(await inspect(page, "pref get highscore"));
+  if (!best || !playerId) throw new Error(`the run left no score (${best}) or no player (${playerId})`);
+  return {page, playerId, score: Number(best[1])};
 }
 
-// The page served with the games server on its own origin: each browser (its own storage, so
-// its own device secret) signs in and its RANKS screen shows the server's players, ranked.
+// The page served with the games server on its own origin: two players each play a run in
+// their own browser; then each opens the RANKS screen anew and sees both, ranked.
 checks.onlineLeaderboard = async function (browser) {
   const games = await startGamesServer(["--trust-scores"]);
   const local = await serveSite(path.resolve(site), {host: "127.0.0.1", port: 0,
                                                      gamesServer: games.url});
+  const board = `${games.url}/v1/leaderboards/CgkIq5Kx2_gTEAIQAA`;
+  const players = [];
   try {
-    const first = await reportScore(games.url, "browser-check-player-one-0123456789abcdef", 300);
-    const second = await reportScore(games.url, "browser-check-player-two-0123456789abcdef", 200);
-    for (const who of ["first browser", "second browser"]) {
-      const page = await freshPage(browser);
-      await page.goto(local.url);
-      await waitForFrames(page, 3);
-      if (!(await page.evaluate(() => window.tarnwick.gamesServer)))
-        throw new Error(`the ${who}'s page did not find the games server`);
-      // The sign-in is on its way at launch; a tap before it is done only signs in.
-      let rows = [];
-      for (let attempt = 0; attempt < 20 && !rows.length; attempt++) {
-        await tapButton(page, "LeaderboardButton");
-        await sleep(500);
-        const shown = (await inspect(page, "get GamesScreen.rows[1]\nget GamesScreen.rows[2]\n" +
-                                                 "get GamesScreen.rows[3]")).split("\n");
-        if (!shown.some((line) => line.startsWith("error"))) rows = shown;
+    for (const steerTo of [0.3, 0.7]) {
+      const player = await playARunByTouch(browser, local.url, steerTo);
+      players.push(player);
+      // The game sends its best score as the run ends; the server ranks it.
+      let around = {};
+      for (let i = 0; i < 300 && !(around.rank && !around.checking); i++) {
+        await sleep(100);
+        around = await (await fetch(`${board}/around/${player.playerId}?span=0`)).json();
       }
-      const want = [`GamesScreen.rows[1] = "   1.  ${first}   300"`,
-                    `GamesScreen.rows[2] = "   2.  ${second}   200"`,
-                    `GamesScreen.rows[3] = "You have no score yet"`];
-      if (JSON.stringify(rows) !== JSON.stringify(want))
-        throw new Error(`the ${who} shows ${JSON.stringify(rows)}, not ${JSON.stringify(want)}`);
-      if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
-      await page.closeContext();
+      if (around.entries?.[0]?.score !== player.score)
+        throw new Error(`the server ranks ${JSON.stringify(around)}, not the run's ${player.score}`);
+    }
+    // What each screen must show, worked out here from the two runs: the higher score first
+    // (equal ones share a rank, in the order of their player ids), each player's own row marked.
+    const names = new Map((await (await fetch(board)).json()).entries.map((e) => [e.player_id, e.name]));
+    const ordered = [...players].sort((a, b) => b.score - a.score ||
+                                               (a.playerId < b.playerId ? 1 : -1));
+    const rank = (p) => 1 + players.filter((q) => q.score > p.score).length;
+    for (const [n, me] of players.entries()) {
+      await tapButton(me.page, "HomeButton");
+      await me.page.waitForFunction(() => window.tarnwick.buttonRect("LeaderboardButton"),
+                                    {timeout: 30000});
+      const want = [...ordered.map((p) => `   ${rank(p)}.  ${names.get(p.playerId)}   ${p.score}` +
+                                          (p === me ? "  (you)" : "")),
+                    `Your rank: ${rank(me)} of 2`];
+      const lines = want.map((_, i) => `get GamesScreen.rows[${i + 1}]`).join("\n");
+      const expected = want.map((row, i) => `GamesScreen.rows[${i + 1}] = "${row}"`).join("\n");
+      // A tap as the menu comes in may be lost: tapped again until the screen is up.
+      let rows = "";
+      for (let attempt = 0; attempt < 50 && rows !== expected; attempt++) {
+        if (attempt % 10 === 0 && /^error/m.test(rows || "error")) {
+          await tapButton(me.page, "LeaderboardButton");
+        }
+        await sleep(200);
+        rows = await inspect(me.page, lines);
+      }
+      if (rows !== expected)
+        throw new Error(`player ${n + 1} is shown\n${rows}\nnot\n${expected}`);
+      const keep = process.env.TW_KEEP_SCREENSHOTS;
+      if (keep) await me.page.screenshot({path: path.join(keep, `leaderboard-player-${n + 1}.png`)});
+      if (me.page.errors.length) throw new Error("the page reported: " + me.page.errors.join("; "));
     }
   } finally {
+    for (const p of players) await p.page.closeContext();
     await local.close();
     games.stop();
   }

@@ -146,6 +146,40 @@ TEST_P(TwoPlayersTest, EachSeesTheOtherWithTheRightRanks) {
       << again.output;
 }
 
+// The bot plays a run in a fraction of a second; its score still reaches the server (it waits
+// for its sign-in first, and for its reports before it stops).
+TEST(AutoplayOnlineTest, TheBotsBestScoreReachesTheServer) {
+  fs::path folder = fs::temp_directory_path() / ("tw-autoplay-online-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    // Listed as reported: this is about the reports arriving, not about proving the runs; short
+    // runs, so that their recordings go with them.
+    ServerProcess server(folder, {"--data", (folder / "server").string(), "--trust-scores"});
+    std::string command =
+        std::string(TW_BINARY) + " autoplay --runs 2 --seed 11 --max-frames 1500 --data-dir '" +
+        (folder / "bot").string() + "' --games-server '" + server.url() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    auto best = output.find("best score ");
+    ASSERT_NE(best, std::string::npos) << output;
+    int botBest = std::stoi(output.substr(best + 11));
+
+    httplib::Client client("127.0.0.1", server.port());
+    auto reply =
+        client.Get(std::string("/v1/leaderboards/") + GPGSIds::leaderboard_tarnwick__high_score);
+    ASSERT_TRUE(reply && reply->status == 200);
+    nlohmann::json top = nlohmann::json::parse(reply->body);
+    ASSERT_EQ(top["entries"].size(), 1u) << reply->body << "\n" << output;
+    EXPECT_EQ(top["entries"][0]["score"], botBest);
+  }
+  fs::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TwoPlayersTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "window" : "headless"; });
 
