@@ -52,6 +52,7 @@ void collide::SetTrail(bool on) {
 
 void collide::OnCollisionEnter(GameObject& other) {
   if (other.tag != names::kEnemyTag) return;
+  ballDown_ = true;
   RigidBody* body = ball ? ball->GetComponent<RigidBody>() : nullptr;
   if (body) body->constraints = Constraints::FreezePosition();
   Play(pop, 1.0f);
@@ -163,6 +164,7 @@ void collide::GameOver() {
 }
 
 void collide::ReviveStable() {
+  ballDown_ = false;
   SetBallMeshShown(true);
   SetTrail(true);
 }

@@ -42,7 +42,12 @@ class collide : public ComponentBase<collide> {
   int CanCont = 0;  // crashes of this run turned into a continue offer
   int money = 0;    // diamonds picked up in this run
 
+  // From a crash until a continue revives the ball: through the crash pause, the continue offer
+  // and the results.
+  bool BallDown() const { return ballDown_; }
+
  private:
+  bool ballDown_ = false;
   NumberText runText_, balanceText_;  // the run's diamonds and the balance, as last shown
   void Play(const AudioClip& clip, float volume);
   void SetBallMeshShown(bool shown);

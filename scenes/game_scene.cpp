@@ -304,6 +304,7 @@ void BuildResultsPanel(Engine& e, GameObjects& g) {
   if (GameObject* runDiamonds = e.FindAny("RunDiamondsPlate")) hud.hidden.push_back(runDiamonds);
   auto& pause = g.manager->AddComponent<HiddenUnder>();
   pause.panels = {g.continuePanel, p};
+  pause.crash = g.contacts;  // a pause in the crash pause would sit under the continue offer
   if (GameObject* button = e.FindAny(names::kPauseButtonObject)) pause.hidden.push_back(button);
   std::vector<Box> figures = rows[3].Inset(30, 0).Columns({240, kRest, 20, 250, kRest}, 10);
   auto& runFigure = p->AddComponent<RunDiamondsFigure>();

@@ -5,6 +5,7 @@
 #include "common/game_names.h"
 #include "menus/music_controller.h"
 #include "platform/engine/quiet_moment.h"
+#include "run/collide.h"
 #include "run/mechanics.h"
 #include "scenes/layout.h"
 #include "scenes/services_panels.h"
@@ -170,10 +171,11 @@ void BuildOptionsPanel(Engine& e, GameObjects& g) {
 }
 
 // The back key (Escape, a phone's back button) stands for the II button: it pauses the run, and
-// does nothing while the continue offer or the results cover that button. On the pause panel it
+// does nothing while that button is hidden: from a crash (a pause in the crash pause would sit
+// under the continue offer) and while the offer or the results cover it. On the pause panel it
 // goes back one step: it closes the settings opened from there, else resumes the run.
 void BindBackKey(Engine& e, const GameObjects& g) {
-  e.backAction = [controller = g.controller,
+  e.backAction = [controller = g.controller, crash = g.contacts,
                   covers = std::vector{g.continuePanel, g.resultsPanel}] {
     GameObject* pause = controller->panelopt;
     if (pause && pause->activeSelf()) {
@@ -187,6 +189,7 @@ void BindBackKey(Engine& e, const GameObjects& g) {
     for (GameObject* panel : covers) {
       if (panel && panel->activeSelf()) return;
     }
+    if (crash && crash->BallDown()) return;
     controller->Openpanel();
   };
 }

@@ -97,6 +97,7 @@ void RunDiamondsFigure::Update() {
 void HiddenUnder::Update() {
   bool covered = false;
   for (GameObject* panel : panels) covered = covered || (panel && panel->activeInHierarchy());
+  covered = covered || (crash && crash->BallDown());
   for (GameObject* o : hidden)
     if (o) o->SetActive(!covered);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "run/collide.h"
 #include "run/purchase.h"
 #include "scenes/ui_palette.h"
 
@@ -121,6 +122,7 @@ class RunDiamondsFigure : public ComponentBase<RunDiamondsFigure> {
 class HiddenUnder : public ComponentBase<HiddenUnder> {
  public:
   std::vector<GameObject*> panels;  // any one of them shown hides them
+  const collide* crash = nullptr;   // when set, so does its ball being down
   std::vector<GameObject*> hidden;
   void Update() override;
 };

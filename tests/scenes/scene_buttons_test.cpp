@@ -239,15 +239,22 @@ TEST_F(SceneButtonsTest, TheOptionsPanelResumesAndOpensTheSettings) {
   EXPECT_FALSE(Shown("OptionsPanel"));
 }
 
-// The back key stands for the II button: while the continue offer or the results cover that
-// button it does nothing.
+// The back key stands for the II button: while the crashed ball waits for the continue offer, and
+// while the offer or the results cover that button, it does nothing.
 TEST_F(SceneButtonsTest, TheBackKeyDoesNotPauseOverTheContinueOfferOrTheResults) {
   Load(names::kGameScene);
   GameObject& obstacle = engine_.CreateObject("Obstacle");
   obstacle.tag = names::kEnemyTag;
   engine_.FindObjectOfType<collide>()->OnCollisionEnter(obstacle);
-  Frames(160);  // past the crash pause
+  Frames(50);  // in the crash pause: the ball is down, the offer not yet up
+  ASSERT_FALSE(Shown("ContinuePanel"));
+  EXPECT_FALSE(Shown("PauseButton")) << "the II button is there to press in the crash pause";
+  engine_.backAction();
+  Frames(1);
+  EXPECT_FALSE(Shown("OptionsPanel")) << "paused in the crash pause";
+  Frames(110);  // past the crash pause
   ASSERT_TRUE(Shown("ContinuePanel"));
+  EXPECT_FALSE(Shown("OptionsPanel")) << "the pause panel waits under the continue offer";
   engine_.backAction();
   Frames(1);
   EXPECT_FALSE(Shown("OptionsPanel")) << "paused over the continue offer";
@@ -256,6 +263,22 @@ TEST_F(SceneButtonsTest, TheBackKeyDoesNotPauseOverTheContinueOfferOrTheResults)
   engine_.backAction();
   Frames(1);
   EXPECT_FALSE(Shown("OptionsPanel")) << "paused over the results";
+}
+
+// A continue brings the II button and the back key's pause back with the ball.
+TEST_F(SceneButtonsTest, TheBackKeyPausesAgainAfterAContinue) {
+  prefs_.SetInt(keys::kMoney, 250);
+  Load(names::kGameScene);
+  GameObject& obstacle = engine_.CreateObject("Obstacle");
+  obstacle.tag = names::kEnemyTag;
+  engine_.FindObjectOfType<collide>()->OnCollisionEnter(obstacle);
+  Frames(160);
+  Press("Continue200");
+  Frames(1);
+  EXPECT_TRUE(Shown("PauseButton"));
+  engine_.backAction();
+  Frames(1);
+  EXPECT_TRUE(Shown("OptionsPanel"));
 }
 
 // On the pause panel the back key goes back one step: the settings opened from it first, then
