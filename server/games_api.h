@@ -13,9 +13,10 @@
 namespace tw::server {
 
 struct ApiLimits {
-  size_t maxBodyBytes = 256 * 1024;
-  // A score's recording, as base64 text.
-  size_t maxRecordingChars = 128 * 1024;
+  // A score report with its recording fits (see OnlineGamesService::kMaxRecordingChars).
+  size_t maxBodyBytes = 1280 * 1024;
+  // A score's recording, as base64 text: the game's own limit.
+  size_t maxRecordingChars = 1024 * 1024;
   // Requests in a minute; 0 turns a limit off.
   int requestsPerPlayerPerMinute = 120;
   int requestsPerAddressPerMinute = 1200;

@@ -27,8 +27,10 @@ class OnlineGamesService : public GamesService, public ProvableScores {
  public:
   static constexpr int kTopRows = 10;
   static constexpr int kAroundSpan = 1;
-  // The longest recording the server takes, as base64 characters (about 55 minutes of play).
-  static constexpr size_t kMaxRecordingChars = 128 * 1024;
+  // The longest recording the server takes, as base64 characters: room for a run as long as the
+  // prover replays (200,000 frames) with the player's finger moving the slider in every frame,
+  // which takes about 3 bytes a frame once compressed.
+  static constexpr size_t kMaxRecordingChars = 1024 * 1024;
 
   OnlineGamesService(Engine& engine, OnlineGamesSettings settings,
                      std::unique_ptr<HttpTransport> transport);

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 
+#include "platform/base64.h"
 #include "platform/sdk/device_secret.h"
 #include "platform/sdk/games_screen.h"
+#include "replay/prover.h"
+#include "replay/recording.h"
 #include "tests/platform/store_test_support.h"
 #include "tests/run/run_test_support.h"
 
@@ -206,6 +211,39 @@ TEST_F(OnlineGamesTest, AScoreTakesItsRunsRecordingAlongAsBase64) {
   EXPECT_EQ(transport->sent.size(), 2u);
   Frames(1);
   EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+}
+
+// A phone player's longest run: as many frames as the server's prover replays, each of a length
+// the browser measured, and the finger on the slider moving a pixel or more in every one of them.
+// Its report must carry its recording: a best run is often a long one.
+TEST_F(OnlineGamesTest, TheLongestRunAFingerCanPlayFitsItsReport) {
+  replay::Recording run;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<uint32_t> jitter(16'200, 17'200);  // microseconds
+  std::uniform_int_distribution<int> finger(-3, 3);                // pixels a frame
+  std::uniform_int_distribution<uint32_t> checksum;
+  run.controls.push_back({PlayerInput::Kind::Slider, "Canvas/Slider", 0});
+  int pixel = 195;  // the middle of a 390-pixel-wide phone
+  const uint32_t frames = replay::ProofLimits{}.maxFrames;
+  for (uint32_t frame = 0; frame < frames; ++frame) {
+    run.frames.push_back(replay::FrameLengthOfMicroseconds(jitter(random)));
+    int step = finger(random);
+    pixel = std::clamp(pixel + (step == 0 ? 1 : step), 0, 389);
+    replay::Event moved;
+    moved.frame = frame;
+    moved.kind = replay::EventKind::Slider;
+    moved.value = (pixel - 195) / 195.0f * 4.4f;
+    run.events.push_back(moved);
+    if (frame % replay::kCheckpointFrames == replay::kCheckpointFrames - 1 && frame + 1 < frames)
+      run.checkpoints.push_back(checksum(random));
+  }
+  const std::vector<uint8_t> file = replay::Encode(run);
+  EXPECT_LE(EncodeBase64(file).size(), OnlineGamesService::kMaxRecordingChars)
+      << file.size() << " bytes compressed";
+
+  SignIn();
+  service->ReportProvenScore(9000, kBoard, file, [](bool) {});
+  ASSERT_EQ(transport->sent.size(), 2u) << "the report was dropped";
 }
 
 TEST_F(OnlineGamesTest, TheLeaderboardScreenSaysWhichScoreIsBeingChecked) {
