@@ -91,6 +91,25 @@ std::vector<std::string> SplitLines(const char* text) {
 
 }  // namespace
 
+// Runs the command line `words` as the desktop build's main() would, and returns what it printed
+// on standard output (strdup'ed for the page); its status and standard error are kept for
+// tw_script_status() and tw_script_errors().
+static char* RunCommandLineCaptured(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  std::ostringstream printed, errors;
+  auto* coutBuffer = std::cout.rdbuf(printed.rdbuf());
+  auto* cerrBuffer = std::cerr.rdbuf(errors.rdbuf());
+  lastScriptStatus = tw::app::RunCommandLine(static_cast<int>(words.size()), argv.data());
+  std::cout.flush();
+  std::cout.rdbuf(coutBuffer);
+  std::cerr.rdbuf(cerrBuffer);
+  lastScriptErrors = errors.str();
+  return strdup(printed.str().c_str());
+}
+
 // Runs a scenario script as `tarnwick script FILE OPTIONS...` does; `options` holds one
 // command-line word per line (e.g. "--data-dir", "/scratch/a", "--seed", "7"). Returns what the
 // run printed on standard output, which the caller frees; tw_script_status() is its exit status
@@ -110,20 +129,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tw_run_script(const char* script, const ch
 
   std::vector<std::string> words = {"tarnwick", "script", file};
   for (auto& w : SplitLines(options)) words.push_back(w);
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  std::ostringstream printed, errors;
-  auto* coutBuffer = std::cout.rdbuf(printed.rdbuf());
-  auto* cerrBuffer = std::cerr.rdbuf(errors.rdbuf());
-  lastScriptStatus = tw::app::RunCommandLine(static_cast<int>(words.size()), argv.data());
-  std::cout.flush();
-  std::cout.rdbuf(coutBuffer);
-  std::cerr.rdbuf(cerrBuffer);
+  char* printed = RunCommandLineCaptured(words);
   std::remove(file.c_str());
-  lastScriptErrors = errors.str();
-  return strdup(printed.str().c_str());
+  return printed;
+}
+
+// Proves a recording as `tarnwick prove FILE` does, on the page opened with ?scripts: a run
+// recorded by the desktop build is proven by the browser build. Returns what it printed, which
+// the caller frees; tw_script_status() is 0 when the run reaches the score it claims.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tw_prove_recording(const uint8_t* bytes, int size) {
+  if (play || size < 0) {
+    lastScriptErrors = "error: recordings are proven on the page opened with ?scripts\n";
+    lastScriptStatus = 2;
+    return strdup("");
+  }
+  const std::string file = "/tmp/recording.twr";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), size);
+  char* printed = RunCommandLineCaptured({"tarnwick", "prove", file});
+  std::remove(file.c_str());
+  return printed;
 }
 
 // Reads the game that is playing as a script would: `get TYPE.FIELD`, `pref get KEY` and `ball`

@@ -860,6 +860,46 @@ const checks = {
     }
   },
 
+  // A run the desktop build recorded is proven by the browser build, at the score the desktop
+  // build proves it at; a copy with one byte bent is refused.
+  async nativeRunProvenInTheBrowser(browser, server) {
+    const native = process.env.TW_NATIVE;
+    if (!native || !fs.existsSync(native))
+      throw new Error("TW_NATIVE must name the desktop build's tarnwick, to record a run");
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tarnwick-native-run-"));
+    try {
+      execFileSync(native, ["autoplay", "--runs", "1", "--seed", "2", "--player", "new",
+                            "--max-frames", "3000", "--record", dir, "--data-dir",
+                            path.join(dir, "data")], {stdio: "ignore"});
+      const file = path.join(dir, "run-1.twr");
+      const proven = execFileSync(native, ["prove", file], {encoding: "utf8"});
+      const score = /: proven, score (-?\d+),/.exec(proven);
+      if (!score) throw new Error(`the desktop build does not prove its own run: ${proven}`);
+      const bytes = fs.readFileSync(file);
+      const bent = Buffer.from(bytes);
+      bent[bent.length >> 1] ^= 0x5a;
+
+      const page = await freshPage(browser);
+      await page.goto(server.url + "?scripts");
+      await page.waitForFunction(() => window.tarnwick && window.tarnwick.ready, {timeout: 60000});
+      const prove = (b64) => page.evaluate((text) => {
+        const data = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        return window.tarnwick.proveRecording(data);
+      }, b64);
+      const inBrowser = await prove(bytes.toString("base64"));
+      if (inBrowser.status !== 0 || !inBrowser.output.includes(`: proven, score ${score[1]},`))
+        throw new Error(`the browser build gives ${JSON.stringify(inBrowser)} for a run the ` +
+                        `desktop build proves at ${score[1]}`);
+      const bentInBrowser = await prove(bent.toString("base64"));
+      if (bentInBrowser.status === 0 || !bentInBrowser.output.includes(": refused ("))
+        throw new Error(`a bent recording is not refused: ${JSON.stringify(bentInBrowser)}`);
+      if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
+      await page.closeContext();
+    } finally {
+      fs.rmSync(dir, {recursive: true, force: true});
+    }
+  },
+
   // Every scenario script prints in the browser what it prints headless.
   async scripts(browser, server) {
     const page = await freshPage(browser);

@@ -388,6 +388,19 @@
     };
   };
 
+  // Proves a recording (its bytes) as `tarnwick prove FILE` does. Returns {status, output, errors}.
+  tarnwick.proveRecording = function (bytes) {
+    const out = Module.ccall("tw_prove_recording", "number", ["array", "number"],
+                             [bytes, bytes.length]);
+    const printed = Module.UTF8ToString(out);
+    Module._free(out);
+    return {
+      status: Module.ccall("tw_script_status", "number", [], []),
+      output: printed,
+      errors: Module.UTF8ToString(Module.ccall("tw_script_errors", "number", [], [])),
+    };
+  };
+
   // Reads the game that is playing, as a script's get, pref get and ball lines do.
   tarnwick.inspect = function (text) {
     const out = Module.ccall("tw_inspect", "number", ["string"], [text]);
