@@ -1,8 +1,10 @@
 #pragma once
 // A games service that records what the game asks of it, and can be told to be signed in or to
 // throw at one of the set-up steps.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/analytics.h"
@@ -53,6 +55,27 @@ class RecordingGames : public GamesService {
     if (!throwAt.empty() && call.rfind(throwAt, 0) == 0)
       throw std::runtime_error(throwAt + " broke");
   }
+};
+
+// Signed in from the start; answers every report at once (inside the frame that made it) and
+// keeps each score reported with its run's recording, in order.
+class KeptProvenScores : public GamesService, public ProvableScores {
+ public:
+  void InitializeInstance(const GamesClientConfig&) override {}
+  void SetDebugLogEnabled(bool) override {}
+  void Activate() override {}
+  bool IsAuthenticated() const override { return true; }
+  void Authenticate(GamesResultCallback done) override { done(true); }
+  void ReportScore(long long, const std::string&, GamesResultCallback done) override { done(true); }
+  void ReportProvenScore(long long score, const std::string&, std::vector<uint8_t> recording,
+                         GamesResultCallback done) override {
+    proven.emplace_back(score, std::move(recording));
+    done(true);
+  }
+  void ReportProgress(const std::string&, double, GamesResultCallback done) override { done(true); }
+  void ShowLeaderboardUI() override {}
+  void ShowAchievementsUI() override {}
+  std::vector<std::pair<long long, std::vector<uint8_t>>> proven;
 };
 
 class EventNames : public Analytics {

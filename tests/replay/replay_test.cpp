@@ -20,6 +20,7 @@
 #include "replay/recorder.h"
 #include "run/continue_offer.h"
 #include "scenes/scenes.h"
+#include "tests/achievements/games_test_support.h"
 
 namespace tw::replay {
 namespace {
@@ -45,27 +46,6 @@ class TestAds : public AdNetwork {
   }
   std::deque<AdLoadCallback> loading;
   std::shared_ptr<sdk::StandInAd> shown;
-};
-
-// Signed in from the start; answers every report at once (inside the frame that made it), and
-// keeps the recordings that come with the scores.
-class TestGames : public GamesService, public ProvableScores {
- public:
-  void InitializeInstance(const GamesClientConfig&) override {}
-  void SetDebugLogEnabled(bool) override {}
-  void Activate() override {}
-  bool IsAuthenticated() const override { return true; }
-  void Authenticate(GamesResultCallback done) override { done(true); }
-  void ReportScore(long long, const std::string&, GamesResultCallback done) override { done(true); }
-  void ReportProvenScore(long long score, const std::string&, std::vector<uint8_t> recording,
-                         GamesResultCallback done) override {
-    proven.emplace_back(score, std::move(recording));
-    done(true);
-  }
-  void ReportProgress(const std::string&, double, GamesResultCallback done) override { done(true); }
-  void ShowLeaderboardUI() override {}
-  void ShowAchievementsUI() override {}
-  std::vector<std::pair<long long, std::vector<uint8_t>>> proven;
 };
 
 enum class Continue { ByDiamonds, ByAd, None };
@@ -135,7 +115,7 @@ class RecordedSession {
   MemoryPrefStore store;
   Services services;
   TestAds ads;
-  TestGames games;
+  tw::testing::KeptProvenScores games;
   Engine engine{store, services};
   std::shared_ptr<Recorder> recorder;
   std::unique_ptr<RecordedAdNetwork> recordedAds;

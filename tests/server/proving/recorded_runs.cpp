@@ -12,30 +12,11 @@
 #include "replay/recorded_services.h"
 #include "run/continue_offer.h"
 #include "scenes/scenes.h"
+#include "tests/achievements/games_test_support.h"
 
 namespace tw::server::testing {
 
 namespace {
-
-// Signed in; keeps the last score reported with its recording.
-class KeptScores : public GamesService, public ProvableScores {
- public:
-  void InitializeInstance(const GamesClientConfig&) override {}
-  void SetDebugLogEnabled(bool) override {}
-  void Activate() override {}
-  bool IsAuthenticated() const override { return true; }
-  void Authenticate(GamesResultCallback done) override { done(true); }
-  void ReportScore(long long, const std::string&, GamesResultCallback done) override { done(true); }
-  void ReportProvenScore(long long score, const std::string&, std::vector<uint8_t> recording,
-                         GamesResultCallback done) override {
-    last = {score, std::move(recording)};
-    done(true);
-  }
-  void ReportProgress(const std::string&, double, GamesResultCallback done) override { done(true); }
-  void ShowLeaderboardUI() override {}
-  void ShowAchievementsUI() override {}
-  RecordedScore last;
-};
 
 Button* ButtonNamed(Engine& engine, const std::string& name) {
   GameObject* o = engine.FindAny(name);
@@ -129,12 +110,13 @@ bool RecordedGameSession::PlayRun(Continue how, int rollFrames) {
 }
 
 RecordedScore PlayRecordedRun(unsigned seed, int rollFrames) {
-  KeptScores games;
+  tw::testing::KeptProvenScores games;
   RecordedGameSession session([&games](Engine&) -> GamesService& { return games; }, {}, nullptr,
                               seed);
-  if (!session.PlayRun(Continue::No, rollFrames) || games.last.recording.empty())
+  if (!session.PlayRun(Continue::No, rollFrames) || games.proven.empty() ||
+      games.proven.back().second.empty())
     throw std::runtime_error("the recorded run did not end with a reported score");
-  return games.last;
+  return {games.proven.back().first, std::move(games.proven.back().second)};
 }
 
 }  // namespace tw::server::testing
