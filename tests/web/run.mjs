@@ -112,6 +112,22 @@ async function earnTheAdsDiamonds(page, money) {
   await page.waitForFunction(() => window.tarnwick.allSaved(), {timeout: 10000, polling: 100});
 }
 
+// The notice that this visit's progress will not be kept is on screen.
+async function saysItWillNotSave(page) {
+  const notice = await page.$eval("#notice", (n) => [getComputedStyle(n).display, n.textContent]);
+  if (notice[0] === "none" || !/will not be saved/.test(notice[1]))
+    throw new Error(`no notice on screen: ${notice}`);
+}
+
+// A run starts and the game goes on drawing.
+async function playsOn(page) {
+  await startRun(page);
+  const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
+  await sleep(1000);
+  if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
+    throw new Error("the game stopped drawing");
+}
+
 async function freshPage(browser, options = {}) {
   const context = await browser.createBrowserContext();
   const page = await phonePage(context, options);
@@ -277,16 +293,10 @@ const checks = {
     });
     await page.goto(server.url);
     await waitForFrames(page, 3);
-    const notice = await page.$eval("#notice", (n) => [getComputedStyle(n).display, n.textContent]);
-    if (notice[0] === "none" || !/will not be saved/.test(notice[1]))
-      throw new Error(`no notice on screen: ${notice}`);
+    await saysItWillNotSave(page);
     if (await page.evaluate(() => window.tarnwick.storage) !== "refused")
       throw new Error("the page does not know storage was refused");
-    await startRun(page);
-    const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
-    await sleep(1000);
-    if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
-      throw new Error("the game stopped drawing");
+    await playsOn(page);
     await page.closeContext();
   },
 
@@ -745,14 +755,8 @@ const checks = {
     });
     await page.goto(server.url);
     await waitForFrames(page, 3);
-    const notice = await page.$eval("#notice", (n) => [getComputedStyle(n).display, n.textContent]);
-    if (notice[0] === "none" || !/will not be saved/.test(notice[1]))
-      throw new Error(`no notice on screen: ${notice}`);
-    await startRun(page);
-    const frames = await page.evaluate(() => window.tarnwick.framesDrawn);
-    await sleep(1000);
-    if (await page.evaluate(() => window.tarnwick.framesDrawn) <= frames)
-      throw new Error("the game stopped drawing");
+    await saysItWillNotSave(page);
+    await playsOn(page);
     await page.closeContext();
   },
 
