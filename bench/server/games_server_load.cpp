@@ -10,6 +10,8 @@
 // machine does not add to. Bounded in count and in time:
 //   games_server_load [--players N] [--rate R] [--seconds S] [--reports N] [--board N]
 //                     [--queries N] [--store sqlite|redis|both] [--client-threads N]
+//                     [--server PATH] [--server-threads N]
+// (--server: another build of tarnwick-server, to compare two side by side.)
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,8 @@ struct Settings {
   int queries = 2000;
   int clientThreads = 8;
   std::string store = "both";
+  std::string server = TW_SERVER_BINARY;  // another build, to compare
+  int serverThreads = 0;                  // 0: the server's own default
 };
 
 struct Latencies {
@@ -93,13 +98,14 @@ std::string LoadAverage() {
 // tarnwick-server as a child process on a free loopback port.
 class Server {
  public:
-  Server(const fs::path& folder, std::vector<std::string> args, int threads) {
+  Server(const fs::path& folder, std::vector<std::string> args, const Settings& s) {
     fs::path portFile = folder / "port";
     fs::remove(portFile);
-    std::vector<std::string> all = {TW_SERVER_BINARY,        "--port",          "0",
-                                    "--port-file",           portFile.string(), "--threads",
-                                    std::to_string(threads), "--address-rate",  "0",
-                                    "--player-rate",         "100000000"};
+    std::vector<std::string> all = {s.server,      "--port",          "0",
+                                    "--port-file", portFile.string(), "--address-rate",
+                                    "0",           "--player-rate",   "100000000"};
+    if (s.serverThreads > 0)
+      args.insert(args.end(), {"--threads", std::to_string(s.serverThreads)});
     all.insert(all.end(), args.begin(), args.end());
     all.push_back("--trust-scores");  // made-up scores: this measures the service, not proving
     std::vector<char*> argv;
@@ -167,6 +173,9 @@ struct Connection {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, this);
+    // Without this curl sets and restores the handler of SIGPIPE around every transfer step:
+    // a sixth of the client's processor time. main ignores SIGPIPE once instead.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   }
 };
 
@@ -300,10 +309,16 @@ class PlayerGroup {
   std::string firstFailure_;
 };
 
-// The processor time of the server and of its store's own process over a phase.
+// The processor time of the server, of its store's own process and of this client over a phase.
 struct ProcessorMeter {
-  explicit ProcessorMeter(std::vector<pid_t> processes) : pids(std::move(processes)) {}
+  ProcessorMeter(pid_t server, pid_t redis) : pids{server, getpid()} {
+    if (redis > 0) {
+      pids.push_back(redis);
+      names.push_back("redis");
+    }
+  }
   std::vector<pid_t> pids;
+  std::vector<const char*> names = {"server", "client"};
   std::vector<double> start;
   void Start() {
     start.clear();
@@ -359,9 +374,9 @@ class ReportLoad {
     std::printf("%-8s %-30s %10.0f %9.2f %9.2f   %ld reports, %ld failed, %.1f s, load %s;",
                 kind.c_str(), label.c_str(), reports / elapsed, all.Percentile(0.5),
                 all.Percentile(0.99), static_cast<long>(reports), failures, elapsed, load.c_str());
-    const char* names[] = {"server", "redis"};
     for (size_t i = 0; i < cpu.size(); ++i)
-      std::printf(" %s %.0f us CPU/report", names[i], reports > 0 ? 1e6 * cpu[i] / reports : 0.0);
+      std::printf(" %s %.0f us CPU/report", meter.names[i],
+                  reports > 0 ? 1e6 * cpu[i] / reports : 0.0);
     std::printf("\n");
     std::fflush(stdout);
   }
@@ -405,6 +420,7 @@ void RankQueries(const std::string& kind, const Server& server, const Settings& 
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   std::mt19937 random(11);
   std::uniform_int_distribution<long> player(0, s.board - 1);
   Latencies latencies;
@@ -430,9 +446,8 @@ void RankQueries(const std::string& kind, const Server& server, const Settings& 
               kind.c_str(), "rank query (around, span 0)", s.queries / elapsed,
               latencies.Percentile(0.5), latencies.Percentile(0.99), s.queries, failures, s.board,
               load.c_str());
-  const char* names[] = {"server", "redis"};
   for (size_t i = 0; i < cpu.size(); ++i)
-    std::printf(" %s %.0f us CPU/query", names[i], 1e6 * cpu[i] / s.queries);
+    std::printf(" %s %.0f us CPU/query", meter.names[i], 1e6 * cpu[i] / s.queries);
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -457,12 +472,10 @@ void RunStore(const std::string& kind, const fs::path& folder, const Settings& s
     args = {"--data", (folder / "data").string()};
   }
   try {
-    // A kept-alive connection holds one of the server's threads.
-    int threads = s.players + 64;
+    pid_t redis = kind == "redis" ? RedisPid(redisDir) : 0;
     {
-      Server server(folder, args, threads);
-      ProcessorMeter meter({server.pid()});
-      if (kind == "redis") meter.pids.push_back(RedisPid(redisDir));
+      Server server(folder, args, s);
+      ProcessorMeter meter(server.pid(), redis);
       ReportLoad load(server.url(), s);
       char label[64];
       std::snprintf(label, sizeof label, "score reports, %.0f/s offered", s.rate);
@@ -481,9 +494,8 @@ void RunStore(const std::string& kind, const fs::path& folder, const Settings& s
       }
       LoadBoard(*store, s);
     }
-    Server server(folder, args, 64);
-    ProcessorMeter meter({server.pid()});
-    if (kind == "redis") meter.pids.push_back(RedisPid(redisDir));
+    Server server(folder, args, s);
+    ProcessorMeter meter(server.pid(), redis);
     RankQueries(kind, server, s, meter);
   } catch (...) {
     if (kind == "redis") Shell(std::string(TW_REDIS_SCRIPT) + " stop " + redisDir.string());
@@ -520,6 +532,10 @@ int main(int argc, char** argv) {
         s.clientThreads = std::clamp(std::stoi(value), 1, 64);
       else if (name == "--store" && (value == "sqlite" || value == "redis" || value == "both"))
         s.store = value;
+      else if (name == "--server")
+        s.server = value;
+      else if (name == "--server-threads")
+        s.serverThreads = std::clamp(std::stoi(value), 1, 4096);
       else {
         std::fprintf(stderr, "unknown option or value: %s %s\n", name.c_str(), value.c_str());
         return 2;
@@ -529,6 +545,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::signal(SIGPIPE, SIG_IGN);  // a closed connection is an error on its request
   curl_global_init(CURL_GLOBAL_DEFAULT);
   fs::path folder = fs::temp_directory_path() / ("tw-server-load-" + std::to_string(getpid()));
   std::printf("%-8s %-30s %10s %9s %9s\n", "store", "what", "per second", "p50 ms", "p99 ms");
