@@ -26,7 +26,7 @@ struct ServerOptions {
   int port = 8765;
   std::string portFile;
   std::string siteDir;
-  size_t threads = 64;
+  size_t threads = 256;
   tw::server::StoreOptions store;
   tw::server::ApiLimits limits;
   // Proving scores by replaying their runs.

@@ -205,7 +205,7 @@ class PlayerGroup {
     for (auto& c : connections_) Send(*c, Clock::now());
     int failures = 0;
     while (inFlight_ > 0)
-      Pump([&](Connection& c, bool ok) {
+      Pump(100, [&](Connection& c, bool ok) {
         std::string token = json::parse(c.reply, nullptr, false).value("token", "");
         if (!ok || token.empty()) ++failures;
         c.headers = curl_slist_append(c.headers, ("Authorization: Bearer " + token).c_str());
@@ -228,8 +228,13 @@ class PlayerGroup {
     for (;;) {
       auto now = Clock::now();
       bool sending = now < deadline;
+      Clock::time_point nextSend = deadline;  // the earliest report due that is not sent yet
       for (auto& c : connections_) {
-        if (!sending || c->inFlight || c->nextDue > now) continue;
+        if (!sending || c->inFlight) continue;
+        if (c->nextDue > now) {
+          nextSend = std::min(nextSend, c->nextDue);
+          continue;
+        }
         if (budget.fetch_sub(1) <= 0) {
           sending = false;
           break;
@@ -238,7 +243,10 @@ class PlayerGroup {
         c->nextDue = period.count() == 0 ? c->nextDue : c->nextDue + period;
       }
       if (!sending && inFlight_ == 0) break;
-      Pump([&](Connection& c, bool ok) {
+      // Woken by a reply at once; else at the next report due (all of them when none is).
+      auto untilNext = std::chrono::ceil<std::chrono::milliseconds>(nextSend - now).count();
+      int waitMs = sending ? static_cast<int>(std::clamp<long long>(untilNext, 0, 100)) : 100;
+      Pump(waitMs, [&](Connection& c, bool ok) {
         auto done = Clock::now();
         latencies_.ms.push_back(std::chrono::duration<double, std::milli>(done - c.due).count());
         if (!ok) ++failures_;
@@ -275,13 +283,13 @@ class PlayerGroup {
     ++inFlight_;
     curl_multi_add_handle(multi_, c.curl);
   }
-  // Moves the transfers on (waiting at most a millisecond) and hands each finished one to
-  // `done` with whether it was answered 200.
+  // Moves the transfers on (waiting at most `waitMs` for one of them) and hands each finished
+  // one to `done` with whether it was answered 200.
   template <class Done>
-  void Pump(Done done) {
+  void Pump(int waitMs, Done done) {
     int running = 0, queued = 0;
     curl_multi_perform(multi_, &running);
-    curl_multi_poll(multi_, nullptr, 0, 1, nullptr);
+    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
     curl_multi_perform(multi_, &running);
     while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;

@@ -3,9 +3,12 @@
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace tw::server {
 
@@ -132,7 +135,7 @@ class RedisStore::Connection {
  public:
   explicit Connection(const std::string& address) {
     if (address.starts_with("unix:")) {
-      context_ = redisConnectUnixWithTimeout(address.substr(5).c_str(), kConnectTimeout);
+      context_ = ConnectUnix(address.substr(5));
     } else {
       size_t colon = address.rfind(':');
       if (colon == std::string::npos)
@@ -153,6 +156,24 @@ class RedisStore::Connection {
     redisSetTimeout(context_, kCommandTimeout);
   }
   ~Connection() { redisFree(context_); }
+
+  // A unix socket whose queue of connections waiting to be accepted is full refuses at once
+  // (EAGAIN), where TCP would wait: a burst of requests, each wanting a connection of its own,
+  // fills it. Such a connection is tried again until the connect timeout.
+  static redisContext* ConnectUnix(const std::string& path) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeout.tv_sec);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+      redisContext* context = redisConnectUnixWithTimeout(path.c_str(), kConnectTimeout);
+      bool queueFull =
+          context && context->err == REDIS_ERR_IO &&
+          (errno == EAGAIN || std::strcmp(context->errstr, std::strerror(EAGAIN)) == 0);
+      if (!queueFull || std::chrono::steady_clock::now() + pause > giveUp) return context;
+      redisFree(context);
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+  }
 
   std::vector<Reply> Pipeline(const std::vector<Command>& commands) {
     for (const Command& command : commands) {
