@@ -17,10 +17,11 @@ namespace {
 constexpr float kDiamondSide = 72;
 
 // A screen over the whole game (an ad, the games service's lists) hides every flight.
+// Asked every frame, so it looks at the screen layers alone rather than at every object.
 bool AScreenCoversTheGame(const Engine& engine) {
-  for (const auto& object : engine.objects()) {
-    const auto* layer = object->GetComponent<ScreenLayer>();
-    if (layer && layer->layer == UiLayer::FullScreen && object->activeInHierarchy()) return true;
+  for (const Component* c : engine.ComponentsOf<ScreenLayer>()) {
+    const auto& layer = static_cast<const ScreenLayer&>(*c);
+    if (layer.layer == UiLayer::FullScreen && c->gameObject->activeInHierarchy()) return true;
   }
   return false;
 }
