@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/desktop/meshes.h"
+#include "platform/desktop/program_cache.h"
 #include "platform/desktop/shaders.h"
 #include "platform/engine/lighting.h"
 #include "platform/engine/render.h"
@@ -119,10 +120,11 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-  meshProgram_ = BuildProgram(MeshVertexShader(GlslDialect::Desktop330),
-                              MeshFragmentShader(GlslDialect::Desktop330), error);
-  colorProgram_ = BuildProgram(ColorVertexShader(GlslDialect::Desktop330),
-                               ColorFragmentShader(GlslDialect::Desktop330), error);
+  const std::filesystem::path kept = ProgramCacheFolder();
+  meshProgram_ = BuildKeptProgram(kept, MeshVertexShader(GlslDialect::Desktop330),
+                                  MeshFragmentShader(GlslDialect::Desktop330), error);
+  colorProgram_ = BuildKeptProgram(kept, ColorVertexShader(GlslDialect::Desktop330),
+                                   ColorFragmentShader(GlslDialect::Desktop330), error);
   if (!meshProgram_ || !colorProgram_) return false;
   meshUniforms_ = {glGetUniformLocation(meshProgram_, "uViewProjection"),
                    glGetUniformLocation(meshProgram_, "uSunDirection"),
