@@ -1,6 +1,6 @@
 #include "platform/sdk/curl_transport.h"
 
-#include <curl/curl.h>
+#include "platform/sdk/curl_library.h"
 
 namespace tw::sdk {
 
@@ -25,7 +25,6 @@ int AbortWhenStopping(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_o
 }  // namespace
 
 CurlTransport::CurlTransport(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
   worker_ = std::thread([this] { Work(); });
 }
 
@@ -48,7 +47,8 @@ void CurlTransport::Send(HttpRequest request, HttpDone done) {
 }
 
 void CurlTransport::Work() {
-  CURL* curl = curl_easy_init();
+  const CurlLibrary* api = OpenCurl();
+  CURL* curl = api ? api->easyInit() : nullptr;
   for (;;) {
     Job job;
     {
@@ -58,48 +58,48 @@ void CurlTransport::Work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    HttpReply reply = curl ? Perform(curl, job.request) : HttpReply{};
+    HttpReply reply = curl ? Perform(*api, curl, job.request) : HttpReply{};
     answered_.Answered(std::move(job.done), std::move(reply));
   }
   // Requests never sent are answered too, so nothing waits for them.
   std::lock_guard lock(mutex_);
   for (Job& job : jobs_) answered_.Answered(std::move(job.done), {});
   jobs_.clear();
-  curl_easy_cleanup(curl);
+  if (curl) api->easyCleanup(curl);
 }
 
-HttpReply CurlTransport::Perform(void* handle, const HttpRequest& request) {
+HttpReply CurlTransport::Perform(const CurlLibrary& api, void* handle, const HttpRequest& request) {
   CURL* curl = static_cast<CURL*>(handle);
-  curl_easy_reset(curl);
+  api.easyReset(curl);
   std::string url = baseUrl_ + request.path;
   HttpReply reply;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_slist* headers = api.slistAppend(nullptr, "Content-Type: application/json");
   std::string auth = "Authorization: Bearer " + request.token;
-  if (!request.token.empty()) headers = curl_slist_append(headers, auth.c_str());
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendReply);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenStopping);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping_);
+  if (!request.token.empty()) headers = api.slistAppend(headers, auth.c_str());
+  api.easySetopt(curl, CURLOPT_URL, url.c_str());
+  api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+  api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  api.easySetopt(curl, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
+  api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.easySetopt(curl, CURLOPT_WRITEFUNCTION, AppendReply);
+  api.easySetopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenStopping);
+  api.easySetopt(curl, CURLOPT_XFERINFODATA, &stopping_);
   if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+    api.easySetopt(curl, CURLOPT_POST, 1L);
+    api.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    api.easySetopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
   }
-  if (curl_easy_perform(curl) == CURLE_OK) {
+  if (api.easyPerform(curl) == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     reply.status = static_cast<int>(status);
   } else {
     reply = {};
   }
-  curl_slist_free_all(headers);
+  api.slistFreeAll(headers);
   return reply;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop's way to the games server: libcurl, one worker thread that sends the requests in
-// order over one kept-alive connection. Nothing blocks the game's frames.
+// The desktop's way to the games server: libcurl (opened by the worker, curl_library.h), one
+// worker thread that sends the requests in order over one kept-alive connection. Nothing blocks
+// the game's frames.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +12,8 @@
 #include "platform/sdk/http_transport.h"
 
 namespace tw::sdk {
+
+struct CurlLibrary;
 
 class CurlTransport : public HttpTransport {
  public:
@@ -30,7 +33,7 @@ class CurlTransport : public HttpTransport {
     HttpDone done;
   };
   void Work();
-  HttpReply Perform(void* curl, const HttpRequest& request);
+  HttpReply Perform(const CurlLibrary& api, void* curl, const HttpRequest& request);
 
   std::string baseUrl_;
   AnsweredRequests answered_;

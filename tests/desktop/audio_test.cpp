@@ -1,9 +1,15 @@
 // Synthesised clips and the mixer that plays them.
+#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +245,52 @@ TEST(SilentMixerTest, WorksWithoutADevice) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Where the first sound starts: the clip's own first sample may be exactly 0.
+size_t FirstSounding(const std::vector<int16_t>& s) {
+  return std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; }) - s.begin();
+}
+
+// Plays a coin at half volume on SDL's disk driver, which writes the device's output to `file`
+// in real time, as a sound card plays it. 0 when the file holds the whole coin at that volume
+// on both sides; otherwise what went wrong, as a number.
+int PlayACoinOntoTheDisk(const std::string& file) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  const std::vector<int16_t> coin = SynthesizeClip("coin", kAudioSampleRate);
+  {
+    AudioMixer mixer;
+    if (!mixer.hasDevice()) return 3;
+    mixer.PlayOneShot({"coin"}, 0.5f);  // asked for before the clip is made
+    const auto enough = static_cast<std::uintmax_t>(4 * (coin.size() + kAudioSampleRate));
+    for (int i = 0; i < 500; ++i) {  // at most 5 s
+      std::error_code ec;
+      if (std::filesystem::file_size(file, ec) > enough) break;
+      SDL_Delay(10);
+    }
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> heard;
+  int16_t frame[2];
+  while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+    if (frame[0] != frame[1]) return 4;
+    heard.push_back(frame[0]);
+  }
+  std::remove(file.c_str());
+  const size_t from = FirstSounding(heard);
+  const size_t clipFrom = FirstSounding(coin);
+  if (heard.size() - from < coin.size() - clipFrom) return 5;
+  for (size_t i = clipFrom; i < coin.size(); ++i)
+    if (std::abs(heard[from + i - clipFrom] - 0.5 * coin[i]) > 0.5) return 6;
+  return 0;
+}
+
+// What reaches the sound card: a one-shot asked for before its clip is made is heard whole.
+TEST(MixerOutputTest, AOneShotReachesTheDeviceWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with no audio started
+  const std::string file = ::testing::TempDir() + "tw_device_output_" + std::to_string(getpid());
+  EXPECT_EXIT(std::exit(PlayACoinOntoTheDisk(file)), ::testing::ExitedWithCode(0), "");
 }
 
 // Looking for a device through ALSA on a machine without a sound card: what reaches the
