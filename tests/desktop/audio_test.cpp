@@ -263,12 +263,16 @@ int PlayACoinOntoTheDisk(const std::string& file) {
     AudioMixer mixer;
     if (!mixer.hasDevice()) return 3;
     mixer.PlayOneShot({"coin"}, 0.5f);  // asked for before the clip is made
-    const auto enough = static_cast<std::uintmax_t>(4 * (coin.size() + kAudioSampleRate));
-    for (int i = 0; i < 500; ++i) {  // at most 5 s
+    mixer.FinishMakingClips();
+    // The disk driver plays in real time: from the clip's making on, wait for its length and a
+    // quarter of a second more (at most 5 s).
+    auto written = [&file] {
       std::error_code ec;
-      if (std::filesystem::file_size(file, ec) > enough) break;
-      SDL_Delay(10);
-    }
+      std::uintmax_t size = std::filesystem::file_size(file, ec);
+      return ec ? std::uintmax_t{0} : size;
+    };
+    const std::uintmax_t enough = written() + 4 * (coin.size() + kAudioSampleRate / 4);
+    for (int i = 0; i < 500 && written() < enough; ++i) SDL_Delay(10);
   }
   std::ifstream in(file, std::ios::binary);
   std::vector<int16_t> heard;
