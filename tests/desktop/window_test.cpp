@@ -474,11 +474,15 @@ TEST_F(WindowTest, ShadersAlsoCompileAsOpenGlEs3) {
   if (!hasEs3) GTEST_SKIP() << "this OpenGL cannot compile OpenGL ES 3 shaders";
   for (GlslDialect dialect : {GlslDialect::Desktop330, GlslDialect::Es300}) {
     std::string error;
-    GLuint mesh = BuildProgram(MeshVertexShader(dialect), MeshFragmentShader(dialect), &error);
-    EXPECT_NE(mesh, 0u) << error;
+    for (SurfaceStyle surface : {SurfaceStyle::Plain, SurfaceStyle::Road, SurfaceStyle::Edged,
+                                 SurfaceStyle::SoftSpot, SurfaceStyle::Ring}) {
+      GLuint mesh =
+          BuildProgram(MeshVertexShader(dialect), MeshFragmentShader(dialect, surface), &error);
+      EXPECT_NE(mesh, 0u) << "surface " << static_cast<int>(surface) << ": " << error;
+      glDeleteProgram(mesh);
+    }
     GLuint color = BuildProgram(ColorVertexShader(dialect), ColorFragmentShader(dialect), &error);
     EXPECT_NE(color, 0u) << error;
-    glDeleteProgram(mesh);
     glDeleteProgram(color);
   }
 }
