@@ -46,6 +46,25 @@ float Hash01(long long seed, int index, int salt) {
   return (h & 0xffffff) / 16777216.0f;
 }
 
+// Whether a mesh cannot show at all: wholly behind the camera, or wholly beyond the end of the
+// fog, where every pixel of it would be drawn in the fog's colour, which is the sky's own there.
+// Half the game's diamonds lie that far ahead; each costs its vertices every frame.
+bool OutOfSight(const Mat4& model, const CameraView& camera) {
+  // Every mesh fits in the unit cube, and a model turns and scales it without shear, so a
+  // sphere of half the scaled cube's diagonal holds it.
+  float squares = 0;
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row) squares += model.at(row, column) * model.at(row, column);
+  const float radius = 0.5f * std::sqrt(squares);
+  const Vec3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
+  const Vec3 toCentre = centre - camera.position;
+  const Vec3 forward = camera.Forward();
+  if (toCentre.x * forward.x + toCentre.y * forward.y + toCentre.z * forward.z < -radius)
+    return true;
+  const bool fogCloses = camera.fogEnd > camera.fogStart && camera.fogEnd > 0;
+  return fogCloses && toCentre.Length() - radius > camera.fogEnd;
+}
+
 GLuint MakeBuffer() {
   GLuint b = 0;
   glGenBuffers(1, &b);
@@ -206,7 +225,7 @@ int SceneRenderer::Draw(const Engine& engine, int width, int height) {
   Color horizon;
   int calls = DrawSky(engine, camera, aspect, &horizon);
 
-  CollectInstances(engine);
+  CollectInstances(engine, camera);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -264,7 +283,7 @@ int SceneRenderer::DrawSky(const Engine& engine, const CameraView& camera, float
   return DrawColorVertices(Mat4::Identity(), GL_TRIANGLES);
 }
 
-void SceneRenderer::CollectInstances(const Engine& engine) {
+void SceneRenderer::CollectInstances(const Engine& engine, const CameraView& camera) {
   for (int k = 0; k < kMeshKinds; ++k) {
     opaque_[k].clear();
     transparent_[k].clear();
@@ -276,8 +295,9 @@ void SceneRenderer::CollectInstances(const Engine& engine) {
       if (!renderer || !renderer->enabled) continue;
       Color color = renderer->material ? renderer->material->color : Color{};
       bool lit = renderer->material ? renderer->material->lit : true;
-      Instance instance;
       Mat4 model = ModelMatrix(*object, *renderer, engine.time());
+      if (OutOfSight(model, camera)) continue;
+      Instance instance;
       std::copy(model.m.begin(), model.m.end(), instance.model);
       instance.color[0] = color.r;
       instance.color[1] = color.g;

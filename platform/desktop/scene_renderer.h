@@ -79,7 +79,7 @@ class SceneRenderer {
   bool Init(std::string* error);
   int DrawSky(const Engine& engine, const CameraView& camera, float aspect, Color* horizon);
   int DrawFlash(const Color& flash);
-  void CollectInstances(const Engine& engine);
+  void CollectInstances(const Engine& engine, const CameraView& camera);
   int DrawInstances(const CameraView& camera, float aspect, const Color& fog);
   void SetMeshUniforms(const CameraView& camera, float aspect, const Color& fog);
   void DrawInstanced(int kind, size_t first, size_t count);
