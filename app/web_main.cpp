@@ -256,12 +256,6 @@ tw::Button* PauseButtonOfARunInPlay(tw::Engine& engine) {
 
 }  // namespace
 
-// Whether a run is on (the page keeps the back gesture for it then: it pauses the run, or does
-// nothing while the run waits on a panel or a crash).
-extern "C" EMSCRIPTEN_KEEPALIVE int tw_run_on() {
-  return play && RunIsOn(play->session->session().engine) ? 1 : 0;
-}
-
 // The page was put away, or the back gesture was made: while the run is played, the II button
 // is pressed for the player, who finds the pause panel waiting on return. Anywhere else nothing
 // changes: a crashed ball, the continue offer, the results or a panel already up wait as they

@@ -1,10 +1,12 @@
 #pragma once
-// The screen: its size, a copy of what was drawn, PNG encoding and the app's temporary cache
-// folder.
+// The screen: its size, where it draws a widget, a copy of what was drawn, PNG encoding and the
+// app's temporary cache folder.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/engine/widgets.h"
 
 namespace tw {
 
@@ -19,6 +21,10 @@ class Screen {
   virtual ~Screen() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // Where the window draws `widget`, in window units; nullopt without a window. A screen
+  // taller than 9:16 keeps each group of widgets to its own edge, so two widgets' canvas rects
+  // alone do not say where one is drawn as seen from the other.
+  virtual std::optional<Rect> WhereDrawn(const Widget& /*widget*/) const { return std::nullopt; }
   // Copies the rectangle (0, 0, width, height) of what has been drawn. Without a picture (no
   // window, nothing drawn yet) returns nullopt and says why in `error`.
   virtual std::optional<RgbImage> Capture(int width, int height, std::string* error) = 0;

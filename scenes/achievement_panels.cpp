@@ -240,9 +240,9 @@ void BuildButtons(Engine& e, GameObject* parent, Box at, float fontSize, Achieve
   LeaderboardVavaz* b = &bridge;
   std::vector<Box> rows = at.Rows({kRest, 14}, 8);
   std::vector<Box> buttons = rows[0].Columns({340, kRest, kRest}, 20);
-  AddButton(
-      e, parent, "AchievementsButton", "ACHIEVEMENTS", buttons[0], [t] { t->Open(); }, kAdButton)
-      .fontSize = fontSize;
+  Button& open = AddButton(
+      e, parent, "AchievementsButton", "ACHIEVEMENTS", buttons[0], [t] { t->Open(); }, kAdButton);
+  open.fontSize = fontSize;
   AddButton(
       e, parent, "StatisticsButton", "STATS", buttons[1], [t] { t->Stats(); }, kQuietButton)
       .fontSize = fontSize;
@@ -259,9 +259,11 @@ void BuildButtons(Engine& e, GameObject* parent, Box at, float fontSize, Achieve
   badge.gameObject->SetActive(false);
   tracker.PendingUI = badge.gameObject;
 
+  // The progress bar under the button belongs to it: on a tall screen, where the menu's rows
+  // keep to the middle and its bottom band to the bottom edge, it stays with the button.
   Box bar = rows[1].Columns({340, kRest})[0];
-  AddPanel(e, parent, "AchievementsBarTrack", bar, {0, 0, 0, 0.4f});
-  Image& fill = AddPanel(e, parent, "AchievementsBar", bar, kGoldColor);
+  AddPanel(e, open.gameObject, "AchievementsBarTrack", bar, {0, 0, 0, 0.4f});
+  Image& fill = AddPanel(e, open.gameObject, "AchievementsBar", bar, kGoldColor);
   fill.fillAmount = 0;
   fill.gameObject->AddComponent<AchieveProgressBar>();
 }

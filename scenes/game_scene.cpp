@@ -98,7 +98,10 @@ void BuildBall(Engine& e, GameObjects& g) {
   spot.surface = SurfaceStyle::SoftSpot;
   spot.material = g.palette.shadow;
   spot.size = {1.7f, 1, 1.7f};
-  shadow.AddComponent<GroundShadow>().ball = &ball;
+  auto& shadowOfBall = shadow.AddComponent<GroundShadow>();
+  shadowOfBall.ball = &ball;
+  shadowOfBall.ballLook = &mesh;
+  shadowOfBall.spot = &spot;
 
   GameObject& trail = e.CreateObject("Trail");
   trail.AddComponent<TrailRenderer>();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/pref_keys.h"
+#include "platform/screen.h"
+#include "platform/services.h"
 #include "scenes/ui_palette.h"
 
 namespace tw::scenes {
@@ -14,10 +17,11 @@ namespace {
 constexpr float kDiamondSide = 72;
 
 // A screen over the whole game (an ad, the games service's lists) hides every flight.
+// Asked every frame, so it looks at the screen layers alone rather than at every object.
 bool AScreenCoversTheGame(const Engine& engine) {
-  for (const auto& object : engine.objects()) {
-    const auto* layer = object->GetComponent<ScreenLayer>();
-    if (layer && layer->layer == UiLayer::FullScreen && object->activeInHierarchy()) return true;
+  for (const Component* c : engine.ComponentsOf<ScreenLayer>()) {
+    const auto& layer = static_cast<const ScreenLayer&>(*c);
+    if (layer.layer == UiLayer::FullScreen && c->gameObject->activeInHierarchy()) return true;
   }
   return false;
 }
@@ -36,6 +40,21 @@ GameObject* GroupOf(const Widget& widget) {
 }
 
 float Middle(float at, float length) { return at + length / 2; }
+
+// `widget`'s rect as seen from the group of `frame`: a canvas rect in that group's place that the
+// window draws where it draws `widget`. The groups keep to different edges of a tall screen, so
+// the two canvas rects alone would start the diamonds off their button there. Without a window
+// the canvas rects are all there is.
+Rect SeenFrom(Engine& engine, const Widget& widget, const Widget& frame) {
+  const Screen* screen = engine.services().screen;
+  const std::optional<Rect> drawn = screen ? screen->WhereDrawn(widget) : std::nullopt;
+  const std::optional<Rect> frameDrawn = screen ? screen->WhereDrawn(frame) : std::nullopt;
+  if (!drawn || !frameDrawn || frameDrawn->w <= 0 || frameDrawn->h <= 0) return widget.rect;
+  const float perUnitX = frame.rect.w / frameDrawn->w, perUnitY = frame.rect.h / frameDrawn->h;
+  return {frame.rect.x + (drawn->x - frameDrawn->x) * perUnitX,
+          frame.rect.y + (drawn->y - frameDrawn->y) * perUnitY, drawn->w * perUnitX,
+          drawn->h * perUnitY};
+}
 
 }  // namespace
 
@@ -90,11 +109,13 @@ void RewardFlights::StartFlight(bool reward) {
   auto from = paidFrom.find(pressed_);
   const Widget* source = from != paidFrom.end() ? from->second : pressed_;
   if (!balance || !source || !source->gameObject->activeInHierarchy()) return;
-  Flight flight;
-  flight.from = reward ? source->rect : balance->rect;
-  flight.to = reward ? balance->rect : source->rect;
   // Under the group of the end it flies to, drawn above every panel.
-  GameObject* group = GroupOf(reward ? static_cast<const Widget&>(*balance) : *source);
+  const Widget& end = reward ? static_cast<const Widget&>(*balance) : *source;
+  const Widget& start = reward ? *source : static_cast<const Widget&>(*balance);
+  Flight flight;
+  flight.from = SeenFrom(engine(), start, end);
+  flight.to = end.rect;
+  GameObject* group = GroupOf(end);
   flight.holder = &engine().CreateObject("RewardFlight", group);
   flight.holder->AddComponent<ScreenLayer>().layer = UiLayer::Messages;
   for (int i = 0; i < kDiamonds; ++i) {

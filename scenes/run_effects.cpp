@@ -40,10 +40,8 @@ float PopScale(float t) {
 }  // namespace
 
 void GroundShadow::Update() {
-  auto* spot = gameObject->GetComponent<MeshRenderer>();
   if (!spot) return;
-  const MeshRenderer* ballMesh = ball ? ball->GetComponent<MeshRenderer>() : nullptr;
-  spot->enabled = ball && ball->activeInHierarchy() && ballMesh && ballMesh->enabled;
+  spot->enabled = ball && ball->activeInHierarchy() && ballLook && ballLook->enabled;
   if (!spot->enabled) return;
   Vec3 at = ball->position();
   float height = at.y - roadHeight;

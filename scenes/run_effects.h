@@ -20,6 +20,8 @@ namespace tw::scenes {
 class GroundShadow : public ComponentBase<GroundShadow> {
  public:
   GameObject* ball = nullptr;
+  const MeshRenderer* ballLook = nullptr;  // on the ball: the spot shows while it does
+  MeshRenderer* spot = nullptr;            // on this object
   float roadHeight = 0;
   void Update() override;
 };

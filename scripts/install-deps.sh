@@ -5,8 +5,8 @@ set -euo pipefail
 packages=("$@")
 [ $# -gt 0 ] || packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev libgl-dev libimgui-dev libbullet-dev libsqlite3-dev
-  nlohmann-json3-dev libstb-dev libcli11-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libgl-dev libimgui-dev libbullet-dev libsqlite3-dev
+  nlohmann-json3-dev libstb-dev libcli11-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth
   libcpp-httplib-dev libssl-dev libhiredis-dev redis-server libcurl4-openssl-dev
 )

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries of the browser version (SDL2, SDL2_mixer, Bullet, SQLite, Dear ImGui) with
+# Builds the libraries of the browser version (SDL2, Bullet, SQLite, Dear ImGui) with
 # Emscripten from Debian's source packages, once per version, into a cache folder outside the
 # checkout. Prints the folder the libraries were installed into (its include/ and lib/).
 #   scripts/web-libs.sh
@@ -70,19 +70,6 @@ build_sdl2() {
   emcmake cmake -S "$src" -B "$src/build-web" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF >&2
-  cmake --build "$src/build-web" -j "$jobs" >&2
-  cmake --install "$src/build-web" >&2
-}
-
-# Sounds are synthesised in memory, so the mixer needs no decoder at all.
-build_sdl2_mixer() {
-  local src=$1 prefix=$2
-  emcmake cmake -S "$src" -B "$src/build-web" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
-    -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2_DIR="$prefix/lib/cmake/SDL2" >&2
   cmake --build "$src/build-web" -j "$jobs" >&2
   cmake --install "$src/build-web" >&2
 }
@@ -170,7 +157,7 @@ build_one() {
     local src
     src=$(fetch_source "$name" "$version")
     rm -rf "$prefix"
-    # Libraries that build on others (the mixer and ImGui on SDL2) find them in the shared root.
+    # Libraries that build on others (ImGui on SDL2) find them in the shared root.
     mkdir -p "$prefix"
     cp -a "$root/." "$prefix/" 2>/dev/null || true
     "$builder" "$src" "$prefix"
@@ -183,7 +170,6 @@ ensure_deb_src
 root="$cache/root-$(emcc_version)"
 mkdir -p "$root"
 build_one libsdl2 build_sdl2
-build_one libsdl2-mixer build_sdl2_mixer
 build_one bullet build_bullet
 build_one sqlite3 build_sqlite
 build_one imgui build_imgui

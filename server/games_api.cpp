@@ -200,27 +200,40 @@ void GamesApi::LimitRate(const std::string& key, int perMinute, const char* who)
   if (store_.CountRequest(key, kRateWindowSeconds) > perMinute) throw RateLimited(who);
 }
 
-PlayerRecord GamesApi::Authenticate(const Request& req) {
+GamesStore::Claim GamesApi::ClaimOf(const Request& req) const {
   const std::string header = req.get_header_value("Authorization");
   constexpr std::string_view kBearer = "Bearer ";
   if (!header.starts_with(kBearer))
     throw ApiError(401, "unauthorized", "the request carries no session token");
   auto token = ParseSessionToken(std::string_view(header).substr(kBearer.size()));
   if (!token) throw ApiError(401, "unauthorized", "the session token is malformed");
+  GamesStore::Claim claim{token->playerId, Sha256Hex(token->secret), {}};
   // Requests naming a player count against that player, a wrong token's too: guessing at one
   // player's token is limited like using it.
-  std::vector<std::string> counted;
-  int addressLimit = limits_.requestsPerAddressPerMinute;
-  int playerLimit = limits_.requestsPerPlayerPerMinute;
-  if (addressLimit > 0) counted.push_back("address:" + req.remote_addr);
-  if (playerLimit > 0) counted.push_back("player:" + token->playerId);
-  GamesStore::PlayerAndCounts found =
-      store_.FindPlayerCounting(token->playerId, counted, kRateWindowSeconds);
-  if (addressLimit > 0 && found.counts.front() > addressLimit) throw RateLimited("address");
-  if (!found.player || !SameHash(found.player->tokenHash, Sha256Hex(token->secret)))
+  if (int limit = limits_.requestsPerAddressPerMinute; limit > 0)
+    claim.counters.push_back({"address:" + req.remote_addr, limit, "address"});
+  if (int limit = limits_.requestsPerPlayerPerMinute; limit > 0)
+    claim.counters.push_back({"player:" + token->playerId, limit, "player"});
+  return claim;
+}
+
+PlayerRecord GamesApi::Admit(const GamesStore::Claim& claim,
+                             const GamesStore::PlayerAndCounts& found) {
+  auto pastLimit = [&](std::string_view who) {
+    for (size_t i = 0; i < claim.counters.size(); ++i)
+      if (claim.counters[i].who == who && found.counts.at(i) > claim.counters[i].limit) return true;
+    return false;
+  };
+  if (pastLimit("address")) throw RateLimited("address");
+  if (!found.player || !SameHash(found.player->tokenHash, claim.tokenHash))
     throw ApiError(401, "unauthorized", "the session token is not valid; sign in again");
-  if (playerLimit > 0 && found.counts.back() > playerLimit) throw RateLimited("player");
+  if (pastLimit("player")) throw RateLimited("player");
   return *found.player;
+}
+
+PlayerRecord GamesApi::Authenticate(const Request& req) {
+  GamesStore::Claim claim = ClaimOf(req);
+  return Admit(claim, store_.FindPlayerCounting(claim, kRateWindowSeconds));
 }
 
 std::string GamesApi::Board(const Request& req) const {
@@ -279,13 +292,7 @@ void GamesApi::Rename(const Request& req, Response& res) {
   ReplyJson(res, 200, {{"player_id", player.id}, {"name", name}});
 }
 
-ScoreOutcome GamesApi::StoreScore(const ScoreReport& report, const std::string& recording) {
-  if (check_) return check_->Submit(report, recording);
-  return store_.SubmitScore(report);
-}
-
-void GamesApi::ReportScore(const Request& req, Response& res) {
-  PlayerRecord player = Authenticate(req);
+GamesApi::ScoreRequest GamesApi::ReadScoreRequest(const Request& req) const {
   json body = ParseBody(req.body, {"leaderboard", "score", "recording"});
   std::string board = RequiredString(body, "leaderboard");
   if (board != GPGSIds::leaderboard_tarnwick__high_score)
@@ -297,10 +304,35 @@ void GamesApi::ReportScore(const Request& req, Response& res) {
                    "the recording is longer than " + std::to_string(limits_.maxRecordingChars) +
                        " characters");
   if (!IsBase64(recording)) throw ApiError(400, "bad_request", "the recording is not base64");
-  ScoreReport report{board, player.id, score, ScoreState::Listed};
-  ScoreOutcome outcome = StoreScore(report, recording);
+  return {board, score, std::move(recording)};
+}
+
+// The body is read before the store is asked, so that a server listing scores as reported
+// finds the player, counts the request and stores the score in one step. A request whose body
+// is refused is still answered as if the player were found first: a wrong token or a passed
+// limit is what it hears, and it counts as every request does.
+void GamesApi::ReportScore(const Request& req, Response& res) {
+  GamesStore::Claim claim = ClaimOf(req);
+  ScoreRequest request;
+  try {
+    request = ReadScoreRequest(req);
+  } catch (...) {
+    Admit(claim, store_.FindPlayerCounting(claim, kRateWindowSeconds));
+    throw;
+  }
+  ScoreReport report{request.board, claim.playerId, request.score, ScoreState::Listed};
+  ScoreOutcome outcome;
+  if (check_) {
+    Admit(claim, store_.FindPlayerCounting(claim, kRateWindowSeconds));
+    outcome = check_->Submit(report, request.recording);
+  } else {
+    GamesStore::ClaimedScore claimed = store_.SubmitClaimedScore(claim, report, kRateWindowSeconds);
+    Admit(claim, claimed.found);
+    if (!claimed.outcome) throw StoreError("the store did not take an admitted score");
+    outcome = *claimed.outcome;
+  }
   ReplyJson(res, 200,
-            {{"leaderboard", board},
+            {{"leaderboard", report.board},
              {"best", outcome.best},
              {"improved", outcome.improved},
              {"state", ScoreStateName(outcome.state)}});

@@ -33,9 +33,6 @@ class GamesApi {
   // Puts the routes, the JSON error replies and the refusal log on `http`.
   void Mount(httplib::Server& http);
 
-  // The one way a score reaches the store: through the check when there is one.
-  ScoreOutcome StoreScore(const ScoreReport& report, const std::string& recording);
-
  private:
   using Request = httplib::Request;
   using Response = httplib::Response;
@@ -50,8 +47,20 @@ class GamesApi {
   void Top(const Request& req, Response& res);
   void Around(const Request& req, Response& res);
 
-  // The signed-in player of a request, or an ApiError (401, or 429 past the player's limit).
+  // What a request's token claims (401 without one), and the counters it counts against.
+  GamesStore::Claim ClaimOf(const Request& req) const;
+  // The claimed player, or an ApiError: 429 past the address's limit, 401 for a token that is
+  // not the player's, 429 past the player's limit, in that order.
+  static PlayerRecord Admit(const GamesStore::Claim& claim,
+                            const GamesStore::PlayerAndCounts& found);
+  // The signed-in player of a request, as ClaimOf and Admit find it.
   PlayerRecord Authenticate(const Request& req);
+  struct ScoreRequest {
+    std::string board;
+    std::int32_t score = 0;
+    std::string recording;
+  };
+  ScoreRequest ReadScoreRequest(const Request& req) const;
   void LimitRate(const std::string& key, int perMinute, const char* who);
   std::string Board(const Request& req) const;
 

@@ -26,7 +26,7 @@ struct ServerOptions {
   int port = 8765;
   std::string portFile;
   std::string siteDir;
-  size_t threads = 64;
+  size_t threads = 256;
   tw::server::StoreOptions store;
   tw::server::ApiLimits limits;
   // Proving scores by replaying their runs.
@@ -91,9 +91,7 @@ int Serve(const ServerOptions& options) {
     std::cerr << "tarnwick-server: " << e.what() << "\n";
     return 1;
   }
-  tw::server::HttpServer http;
-  size_t threads = options.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  tw::server::HttpServer http(options.threads);
   http.set_keep_alive_max_count(1000);
   // A reply goes out in two writes (head, body): without this the second waits for the
   // client's delayed acknowledgement, 40 ms.

@@ -18,6 +18,10 @@ class SessionScreen : public Screen {
 
   int width() const override { return Size().first; }
   int height() const override { return Size().second; }
+  std::optional<Rect> WhereDrawn(const Widget& widget) const override {
+    if (!window_) return std::nullopt;
+    return window_->OnScreen(widget);
+  }
 
   std::optional<RgbImage> Capture(int width, int height, std::string* error) override {
     if (!window_) {

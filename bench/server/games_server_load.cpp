@@ -10,6 +10,8 @@
 // machine does not add to. Bounded in count and in time:
 //   games_server_load [--players N] [--rate R] [--seconds S] [--reports N] [--board N]
 //                     [--queries N] [--store sqlite|redis|both] [--client-threads N]
+//                     [--server PATH] [--server-threads N]
+// (--server: another build of tarnwick-server, to compare two side by side.)
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,8 @@ struct Settings {
   int queries = 2000;
   int clientThreads = 8;
   std::string store = "both";
+  std::string server = TW_SERVER_BINARY;  // another build, to compare
+  int serverThreads = 0;                  // 0: the server's own default
 };
 
 struct Latencies {
@@ -93,13 +98,14 @@ std::string LoadAverage() {
 // tarnwick-server as a child process on a free loopback port.
 class Server {
  public:
-  Server(const fs::path& folder, std::vector<std::string> args, int threads) {
+  Server(const fs::path& folder, std::vector<std::string> args, const Settings& s) {
     fs::path portFile = folder / "port";
     fs::remove(portFile);
-    std::vector<std::string> all = {TW_SERVER_BINARY,        "--port",          "0",
-                                    "--port-file",           portFile.string(), "--threads",
-                                    std::to_string(threads), "--address-rate",  "0",
-                                    "--player-rate",         "100000000"};
+    std::vector<std::string> all = {s.server,      "--port",          "0",
+                                    "--port-file", portFile.string(), "--address-rate",
+                                    "0",           "--player-rate",   "100000000"};
+    if (s.serverThreads > 0)
+      args.insert(args.end(), {"--threads", std::to_string(s.serverThreads)});
     all.insert(all.end(), args.begin(), args.end());
     all.push_back("--trust-scores");  // made-up scores: this measures the service, not proving
     std::vector<char*> argv;
@@ -167,6 +173,9 @@ struct Connection {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, this);
+    // Without this curl sets and restores the handler of SIGPIPE around every transfer step:
+    // a sixth of the client's processor time. main ignores SIGPIPE once instead.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   }
 };
 
@@ -196,7 +205,7 @@ class PlayerGroup {
     for (auto& c : connections_) Send(*c, Clock::now());
     int failures = 0;
     while (inFlight_ > 0)
-      Pump([&](Connection& c, bool ok) {
+      Pump(100, [&](Connection& c, bool ok) {
         std::string token = json::parse(c.reply, nullptr, false).value("token", "");
         if (!ok || token.empty()) ++failures;
         c.headers = curl_slist_append(c.headers, ("Authorization: Bearer " + token).c_str());
@@ -219,8 +228,13 @@ class PlayerGroup {
     for (;;) {
       auto now = Clock::now();
       bool sending = now < deadline;
+      Clock::time_point nextSend = deadline;  // the earliest report due that is not sent yet
       for (auto& c : connections_) {
-        if (!sending || c->inFlight || c->nextDue > now) continue;
+        if (!sending || c->inFlight) continue;
+        if (c->nextDue > now) {
+          nextSend = std::min(nextSend, c->nextDue);
+          continue;
+        }
         if (budget.fetch_sub(1) <= 0) {
           sending = false;
           break;
@@ -229,7 +243,10 @@ class PlayerGroup {
         c->nextDue = period.count() == 0 ? c->nextDue : c->nextDue + period;
       }
       if (!sending && inFlight_ == 0) break;
-      Pump([&](Connection& c, bool ok) {
+      // Woken by a reply at once; else at the next report due (all of them when none is).
+      auto untilNext = std::chrono::ceil<std::chrono::milliseconds>(nextSend - now).count();
+      int waitMs = sending ? static_cast<int>(std::clamp<long long>(untilNext, 0, 100)) : 100;
+      Pump(waitMs, [&](Connection& c, bool ok) {
         auto done = Clock::now();
         latencies_.ms.push_back(std::chrono::duration<double, std::milli>(done - c.due).count());
         if (!ok) ++failures_;
@@ -266,13 +283,13 @@ class PlayerGroup {
     ++inFlight_;
     curl_multi_add_handle(multi_, c.curl);
   }
-  // Moves the transfers on (waiting at most a millisecond) and hands each finished one to
-  // `done` with whether it was answered 200.
+  // Moves the transfers on (waiting at most `waitMs` for one of them) and hands each finished
+  // one to `done` with whether it was answered 200.
   template <class Done>
-  void Pump(Done done) {
+  void Pump(int waitMs, Done done) {
     int running = 0, queued = 0;
     curl_multi_perform(multi_, &running);
-    curl_multi_poll(multi_, nullptr, 0, 1, nullptr);
+    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
     curl_multi_perform(multi_, &running);
     while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
@@ -300,10 +317,16 @@ class PlayerGroup {
   std::string firstFailure_;
 };
 
-// The processor time of the server and of its store's own process over a phase.
+// The processor time of the server, of its store's own process and of this client over a phase.
 struct ProcessorMeter {
-  explicit ProcessorMeter(std::vector<pid_t> processes) : pids(std::move(processes)) {}
+  ProcessorMeter(pid_t server, pid_t redis) : pids{server, getpid()} {
+    if (redis > 0) {
+      pids.push_back(redis);
+      names.push_back("redis");
+    }
+  }
   std::vector<pid_t> pids;
+  std::vector<const char*> names = {"server", "client"};
   std::vector<double> start;
   void Start() {
     start.clear();
@@ -359,9 +382,9 @@ class ReportLoad {
     std::printf("%-8s %-30s %10.0f %9.2f %9.2f   %ld reports, %ld failed, %.1f s, load %s;",
                 kind.c_str(), label.c_str(), reports / elapsed, all.Percentile(0.5),
                 all.Percentile(0.99), static_cast<long>(reports), failures, elapsed, load.c_str());
-    const char* names[] = {"server", "redis"};
     for (size_t i = 0; i < cpu.size(); ++i)
-      std::printf(" %s %.0f us CPU/report", names[i], reports > 0 ? 1e6 * cpu[i] / reports : 0.0);
+      std::printf(" %s %.0f us CPU/report", meter.names[i],
+                  reports > 0 ? 1e6 * cpu[i] / reports : 0.0);
     std::printf("\n");
     std::fflush(stdout);
   }
@@ -405,6 +428,7 @@ void RankQueries(const std::string& kind, const Server& server, const Settings& 
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   std::mt19937 random(11);
   std::uniform_int_distribution<long> player(0, s.board - 1);
   Latencies latencies;
@@ -430,9 +454,8 @@ void RankQueries(const std::string& kind, const Server& server, const Settings& 
               kind.c_str(), "rank query (around, span 0)", s.queries / elapsed,
               latencies.Percentile(0.5), latencies.Percentile(0.99), s.queries, failures, s.board,
               load.c_str());
-  const char* names[] = {"server", "redis"};
   for (size_t i = 0; i < cpu.size(); ++i)
-    std::printf(" %s %.0f us CPU/query", names[i], 1e6 * cpu[i] / s.queries);
+    std::printf(" %s %.0f us CPU/query", meter.names[i], 1e6 * cpu[i] / s.queries);
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -457,12 +480,10 @@ void RunStore(const std::string& kind, const fs::path& folder, const Settings& s
     args = {"--data", (folder / "data").string()};
   }
   try {
-    // A kept-alive connection holds one of the server's threads.
-    int threads = s.players + 64;
+    pid_t redis = kind == "redis" ? RedisPid(redisDir) : 0;
     {
-      Server server(folder, args, threads);
-      ProcessorMeter meter({server.pid()});
-      if (kind == "redis") meter.pids.push_back(RedisPid(redisDir));
+      Server server(folder, args, s);
+      ProcessorMeter meter(server.pid(), redis);
       ReportLoad load(server.url(), s);
       char label[64];
       std::snprintf(label, sizeof label, "score reports, %.0f/s offered", s.rate);
@@ -481,9 +502,8 @@ void RunStore(const std::string& kind, const fs::path& folder, const Settings& s
       }
       LoadBoard(*store, s);
     }
-    Server server(folder, args, 64);
-    ProcessorMeter meter({server.pid()});
-    if (kind == "redis") meter.pids.push_back(RedisPid(redisDir));
+    Server server(folder, args, s);
+    ProcessorMeter meter(server.pid(), redis);
     RankQueries(kind, server, s, meter);
   } catch (...) {
     if (kind == "redis") Shell(std::string(TW_REDIS_SCRIPT) + " stop " + redisDir.string());
@@ -520,6 +540,10 @@ int main(int argc, char** argv) {
         s.clientThreads = std::clamp(std::stoi(value), 1, 64);
       else if (name == "--store" && (value == "sqlite" || value == "redis" || value == "both"))
         s.store = value;
+      else if (name == "--server")
+        s.server = value;
+      else if (name == "--server-threads")
+        s.serverThreads = std::clamp(std::stoi(value), 1, 4096);
       else {
         std::fprintf(stderr, "unknown option or value: %s %s\n", name.c_str(), value.c_str());
         return 2;
@@ -529,6 +553,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::signal(SIGPIPE, SIG_IGN);  // a closed connection is an error on its request
   curl_global_init(CURL_GLOBAL_DEFAULT);
   fs::path folder = fs::temp_directory_path() / ("tw-server-load-" + std::to_string(getpid()));
   std::printf("%-8s %-30s %10s %9s %9s\n", "store", "what", "per second", "p50 ms", "p99 ms");

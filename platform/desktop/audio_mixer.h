@@ -1,28 +1,22 @@
 #pragma once
-// Sound on SDL2_mixer. No audio files: every clip is synthesised from its name, on threads the
-// mixer starts with, and made ready for the device at the first sound (an unknown name gets a
-// neutral blip, made when it is first played). Without an audio device the mixer stays silent and
+// Sound on SDL's audio device, mixed by the game itself (voice_mix.h). No audio files: each clip
+// is synthesised from its name the first time it is played, on a thread of its own, so that
+// nothing on the way to the first frame waits for sound; a voice on a clip still being made
+// starts the moment its samples are ready. Without an audio device the mixer stays silent and
 // keeps its state, so the game runs the same.
-#include <cstdint>
+#include <SDL_audio.h>
+
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
-
-struct Mix_Chunk;
+#include "platform/desktop/clip_synthesis.h"
+#include "platform/desktop/voice_mix.h"
 
 namespace tw::desktop {
-
-constexpr int kAudioSampleRate = 44100;
-// The loudest a synthesised sample may be, as a fraction of full scale: -1 dBFS, so that a clip
-// at full volume never clips, even after the mixer's resampling. The crash plays two clips at
-// once (pop and hitSFX); their levels are set so that the pair stays under it too.
-constexpr float kPeakLimit = 0.891f;
-
-// Mono 16-bit samples of a named clip at `sampleRate`.
-std::vector<int16_t> SynthesizeClip(const std::string& name, int sampleRate);
 
 class AudioMixer : public AudioOut {
  public:
@@ -38,31 +32,36 @@ class AudioMixer : public AudioOut {
   void SetPaused(bool paused) override;
   bool paused() const override { return paused_; }
 
-  bool hasDevice() const { return hasDevice_; }
+  bool hasDevice() const { return device_ != 0; }
   bool IsLooping(const void* id) const { return loops_.count(id) > 0; }
-  // Channels sounding now (0 when silent); paused channels count.
+  // Channels sounding now (0 when silent); paused channels count, and those whose clip is
+  // still being made.
   int playingChannels() const;
   int oneShotsPlayed() const { return oneShotsPlayed_; }  // asked for, dropped ones included
+  // Waits until every clip asked for so far is made (tests, and the mixer's end).
+  void FinishMakingClips();
 
  private:
-  Mix_Chunk* Chunk(const std::string& name);
-  void TakeSynthesizedClips();
-  static void StartWaitingLoops(void* mixer);
-  Mix_Chunk* AddChunk(const std::string& name, const std::vector<int16_t>& samples);
-  int Play(const std::string& name, float volume, bool loop);
+  // Holds the device's lock, which the audio thread holds while it mixes.
+  class DeviceLock;
+  static void FillDeviceBuffer(void* mixer, Uint8* stream, int bytes);
 
-  bool hasDevice_ = false;
+  std::shared_ptr<const ClipSamples> Clip(const std::string& name, bool loop);
+  void MakeClipLater(const std::string& name, std::shared_ptr<ClipSamples> clip);
+#ifdef __EMSCRIPTEN__
+  static void MakeWaitingClips(void* mixer);
+#endif
+  int Start(const std::string& name, float volume, bool loop);
+
+  SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;
   int oneShotsPlayed_ = 0;
-  std::map<std::string, Mix_Chunk*> chunks_;
-  std::map<std::string, std::future<std::vector<int16_t>>> synthesizing_;  // not yet played
-  std::map<const void*, int> loops_;  // source id -> channel (-1 when silent)
-  // In the browser: loops whose clip is worked out after the frame that started them.
-  struct WaitingLoop {
-    std::string clip;
-    float volume;
-  };
-  std::map<const void*, WaitingLoop> waitingLoops_;
+  VoiceMix voices_;  // shared with the audio thread: only under a DeviceLock
+  std::map<std::string, std::shared_ptr<ClipSamples>> clips_;
+  std::vector<std::future<void>> making_;  // the threads making clips
+  std::map<const void*, int> loops_;       // source id -> voice (VoiceMix::kNoVoice when silent)
+  // In the browser (no threads): clips to make just after this frame.
+  std::vector<std::pair<std::string, std::shared_ptr<ClipSamples>>> waiting_;
   long waitingTimer_ = 0;
 };
 

@@ -1,9 +1,5 @@
 #include "platform/desktop/font.h"
 
-#ifndef __EMSCRIPTEN__
-#include <fontconfig/fontconfig.h>
-#endif
-
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -14,22 +10,7 @@ std::string FindDefaultFontFile() {
 #ifdef __EMSCRIPTEN__
   return "/fonts/DejaVuSans.ttf";  // packed into the page (platform/web/page.cmake)
 #else
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return "";
-  std::string path;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      path = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return path;
+  return TW_UI_FONT_FILE;  // fonts-dejavu-core's, found when the game is built
 #endif
 }
 

@@ -4,7 +4,8 @@
 
 namespace tw::desktop {
 
-// The file of DejaVu Sans (or fontconfig's nearest match); empty when fontconfig finds none.
+// The file of DejaVu Sans. Its place is known when the game is built, so a start spends nothing
+// on looking for fonts (a font library's search costs more than the rest of the UI's set-up).
 std::string FindDefaultFontFile();
 
 // Whether `path` can be read and holds a TrueType or OpenType font; `error` says what is wrong.

@@ -133,7 +133,7 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
       *error = "cannot load the font " + options.fontPath;
       return false;
     }
-    log::Info("no DejaVu Sans found through fontconfig; using ImGui's built-in font");
+    log::Info("no DejaVu Sans at " + fontPath + "; using ImGui's built-in font");
     ImFontConfig config;
     config.SizePixels = kFontPixelSize;
     font_ = io.Fonts->AddFontDefault(&config);

@@ -25,7 +25,7 @@ namespace tw::desktop {
 
 struct WindowOptions {
   int width = 540, height = 960;
-  std::string fontPath;  // empty: DejaVu Sans, found through fontconfig
+  std::string fontPath;  // empty: DejaVu Sans (font.h)
   std::string title = "Tarnwick";
   PlatformKind platform = PlatformKind::Other;  // what the game's Device reports
 };

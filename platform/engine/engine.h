@@ -145,6 +145,12 @@ class Engine {
       if (!c->destroyed && c->gameObject->activeInHierarchy()) return static_cast<T*>(c);
     return nullptr;
   }
+  // Every component of exactly the class T (not of a class derived from it) on the scene's
+  // objects, active or not: what a question about all of them walks instead of every object.
+  template <class T>
+  const std::vector<Component*>& ComponentsOf() const {
+    return ComponentsOfType(typeid(T));
+  }
   // Like FindObjectOfType, inactive objects included (scripts use this).
   Component* FindComponentByType(std::type_index type, bool includeInactive) const;
   GameObject* FindWithTag(const std::string& tag) const;

@@ -222,6 +222,18 @@ bool UseRecyclingHeapForBullet() {
 
 namespace {
 BulletWorldWatcher bulletWorldWatcher = nullptr;  // set only by diagnostic programs
+
+// Bullet's pools of contacts and pair algorithms (about 4 MiB), made once a process and shared
+// by every world, so that a scene load neither frees nor makes them again. Freed, blocks that
+// large made the C library hand out the next large ones from its heap, where they stayed
+// resident once freed: the process grew by the pools' size over its first scene loads. Engines
+// run on one thread at a time (Engine::Current), so two worlds never use the pools at once.
+// Never freed: a world may outlive the statics at exit.
+btDefaultCollisionConfiguration& SharedConfiguration() {
+  static auto* configuration =
+      new btDefaultCollisionConfiguration(SphereBoxContacts::PoolThatHoldsIt());
+  return *configuration;
+}
 }  // namespace
 
 void WatchBulletWorlds(BulletWorldWatcher watcher) { bulletWorldWatcher = watcher; }
@@ -261,7 +273,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   // Before the members below: the first world switches Bullet's heap before Bullet allocates.
   [[maybe_unused]] inline static const bool usesRecyclingHeap = UseRecyclingHeapForBullet();
-  btDefaultCollisionConfiguration configuration{SphereBoxContacts::PoolThatHoldsIt()};
+  btDefaultCollisionConfiguration& configuration = SharedConfiguration();
   btCollisionDispatcher dispatcher{&configuration};
   SphereBoxContacts::CreateFunc sphereBoxContacts{configuration};
   btDbvtBroadphase broadphase;

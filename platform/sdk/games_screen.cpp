@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kScreenName[] = "GamesServiceScreen";
 constexpr float kFirstRowY = 360, kRowHeight = 100;
+constexpr float kHeadingsHeight = 60;  // the column headings over the first entry
 
 template <class W>
 W& AddWidget(Engine& engine, GameObject& parent, const std::string& name, Rect rect) {
@@ -56,13 +57,12 @@ GamesScreen& OpenPage(Engine& engine, const std::string& title) {
   return screen;
 }
 
-Rect RowRect(size_t i) {
-  return {90, kFirstRowY + kRowHeight * static_cast<float>(i), 900, kRowHeight - 10};
+Rect RowRect(size_t i, float below = 0) {
+  return {90, kFirstRowY + below + kRowHeight * static_cast<float>(i), 900, kRowHeight - 10};
 }
 
-Text& AddRow(Engine& engine, GamesScreen& screen, size_t i, const std::string& text) {
-  Text& row =
-      AddWidget<Text>(engine, *screen.gameObject, "GamesScreenRow" + std::to_string(i), RowRect(i));
+Text& AddRow(Engine& engine, GamesScreen& screen, size_t i, const std::string& text, Rect at) {
+  Text& row = AddWidget<Text>(engine, *screen.gameObject, "GamesScreenRow" + std::to_string(i), at);
   row.text = text;
   row.fontSize = 46;
   row.centered = false;
@@ -71,13 +71,36 @@ Text& AddRow(Engine& engine, GamesScreen& screen, size_t i, const std::string& t
 }
 
 Text& AddCell(Engine& engine, GameObject& row, const std::string& name, const std::string& text,
-              Rect rect, Color color, bool centered) {
+              Rect rect, Color color, bool centered, float fontSize = 46) {
   Text& cell = AddWidget<Text>(engine, row, name, rect);
   cell.text = text;
-  cell.fontSize = 46;
+  cell.fontSize = fontSize;
   cell.color = color;
   cell.centered = centered;
   return cell;
+}
+
+// An entry's columns, left to right: the rank, the player and the score.
+struct EntryColumns {
+  Rect rank, player, score;
+};
+EntryColumns ColumnsOf(const Rect& r) {
+  return {{r.x, r.y, 130, r.h},
+          {r.x + 150, r.y, r.w - 150 - 280, r.h},
+          {r.x + r.w - 280, r.y, 250, r.h}};
+}
+
+// Over the first entry, which column is which.
+void AddHeadings(Engine& engine, GamesScreen& screen, Rect at) {
+  constexpr Color kHeadingColor{0.62f, 0.66f, 0.74f, 1};
+  GameObject& headings = engine.CreateObject("GamesScreenHeadings", screen.gameObject);
+  const EntryColumns columns = ColumnsOf(at);
+  AddCell(engine, headings, "GamesScreenRankHeading", "RANK", columns.rank, kHeadingColor, true,
+          36);
+  AddCell(engine, headings, "GamesScreenPlayerHeading", "PLAYER", columns.player, kHeadingColor,
+          false, 36);
+  AddCell(engine, headings, "GamesScreenScoreHeading", "SCORE", columns.score, kHeadingColor, true,
+          36);
 }
 
 // An entry's row: a card with the rank at its left (gold for the first three), the player and
@@ -89,16 +112,15 @@ void DrawAsEntry(Engine& engine, Text& row, const LeaderboardLine& line) {
   auto& card = object.AddComponent<Image>();
   card.rect = row.rect;
   card.color = line.you ? Color{0.22f, 0.30f, 0.45f, 1} : Color{0.12f, 0.16f, 0.22f, 1};
-  const Rect& r = row.rect;
+  const EntryColumns columns = ColumnsOf(row.rect);
   const Color rankColor =
       line.rank <= 3 ? Color{0.98f, 0.78f, 0.20f, 1} : Color{0.74f, 0.78f, 0.88f, 1};
-  AddCell(engine, object, row.gameObject->name + "Rank", std::to_string(line.rank),
-          {r.x, r.y, 130, r.h}, rankColor, true);
+  AddCell(engine, object, row.gameObject->name + "Rank", std::to_string(line.rank), columns.rank,
+          rankColor, true);
   AddCell(engine, object, row.gameObject->name + "Player",
-          line.you ? line.player + "  (you)" : line.player, {r.x + 150, r.y, r.w - 150 - 280, r.h},
-          {1, 1, 1, 1}, false);
-  AddCell(engine, object, row.gameObject->name + "Score", std::to_string(line.score),
-          {r.x + r.w - 280, r.y, 250, r.h}, {0.35f, 0.95f, 0.95f, 1}, true);
+          line.you ? line.player + "  (you)" : line.player, columns.player, {1, 1, 1, 1}, false);
+  AddCell(engine, object, row.gameObject->name + "Score", std::to_string(line.score), columns.score,
+          {0.35f, 0.95f, 0.95f, 1}, true);
 }
 
 }  // namespace
@@ -106,7 +128,7 @@ void DrawAsEntry(Engine& engine, Text& row, const LeaderboardLine& line) {
 GamesScreen& OpenGamesScreen(Engine& engine, const std::string& title,
                              const std::vector<std::string>& rows) {
   GamesScreen& screen = OpenPage(engine, title);
-  for (size_t i = 0; i < rows.size(); ++i) AddRow(engine, screen, i, rows[i]);
+  for (size_t i = 0; i < rows.size(); ++i) AddRow(engine, screen, i, rows[i], RowRect(i));
   return screen;
 }
 
@@ -121,9 +143,16 @@ LeaderboardLine EntryLine(long long rank, const std::string& player, long long s
 
 GamesScreen& OpenLeaderboardList(Engine& engine, const std::vector<LeaderboardLine>& lines) {
   GamesScreen& screen = OpenPage(engine, "LEADERBOARDS");
+  float below = 0;  // the headings' room, once they are in
   for (size_t i = 0; i < lines.size(); ++i) {
-    Text& row = AddRow(engine, screen, i, lines[i].text);
-    if (lines[i].rank > 0) DrawAsEntry(engine, row, lines[i]);
+    const bool entry = lines[i].rank > 0;
+    if (entry && below == 0) {
+      const Rect first = RowRect(i);
+      AddHeadings(engine, screen, {first.x, first.y, first.w, kHeadingsHeight});
+      below = kHeadingsHeight;
+    }
+    Text& row = AddRow(engine, screen, i, lines[i].text, RowRect(i, below));
+    if (entry) DrawAsEntry(engine, row, lines[i]);
   }
   return screen;
 }

@@ -44,11 +44,9 @@ tw_web_library(nlohmann_json::nlohmann_json INCLUDE ${TW_HOST_HEADERS})
 tw_web_library(CLI11::CLI11 INCLUDE ${TW_HOST_HEADERS})
 tw_web_library(Threads::Threads)  # the browser build runs on one thread
 tw_web_library(SDL2::SDL2 INCLUDE ${TW_WEB_INCLUDE}/SDL2 LIBS SDL2)
-tw_web_library(PkgConfig::SDL2_MIXER INCLUDE ${TW_WEB_INCLUDE}/SDL2 LIBS SDL2_mixer)
 tw_web_library(OpenGL::GL OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 tw_web_library(PkgConfig::IMGUI INCLUDE ${TW_WEB_INCLUDE}/imgui LIBS imgui)
 tw_web_library(tw_imgui_backends)  # inside the ImGui library
-tw_web_library(PkgConfig::FONTCONFIG)  # the font is packed into the page
 tw_web_library(PkgConfig::STB INCLUDE ${TW_HOST_HEADERS})
 
 # C++ exceptions carry the game's errors (bad content, a store that cannot be written). In the

@@ -54,7 +54,7 @@ target_link_options(tarnwick PRIVATE
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   -lidbfs.js -sFETCH=1 "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/sdl_helpers.js"
-  "-sEXPORTED_FUNCTIONS=['_main','_free','_tw_run_script','_tw_prove_recording','_tw_script_status','_tw_script_errors','_tw_inspect','_tw_button_rect','_tw_widgets_met','_tw_run_on','_tw_pause_run','_tw_graphics_lost','_tw_graphics_restored','_tw_set_safe_area','_tw_share_finished']"
+  "-sEXPORTED_FUNCTIONS=['_main','_free','_tw_run_script','_tw_prove_recording','_tw_script_status','_tw_script_errors','_tw_inspect','_tw_button_rect','_tw_widgets_met','_tw_pause_run','_tw_graphics_lost','_tw_graphics_restored','_tw_set_safe_area','_tw_share_finished']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','addRunDependency','removeRunDependency','ENV']"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/content/tiles.json@/content/tiles.json"
   "SHELL:--embed-file ${TW_WEB_FONT}@/fonts/DejaVuSans.ttf")

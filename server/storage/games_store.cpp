@@ -1,9 +1,18 @@
 #include "server/storage/games_store.h"
 
+#include "server/credentials.h"
+
 namespace tw::server {
 
 const char* ScoreStateName(ScoreState state) {
   return state == ScoreState::Listed ? "listed" : "checking";
+}
+
+bool GamesStore::PlayerAndCounts::Admits(const Claim& claim) const {
+  if (!player || !SameHash(player->tokenHash, claim.tokenHash)) return false;
+  for (size_t i = 0; i < claim.counters.size(); ++i)
+    if (i >= counts.size() || counts[i] > claim.counters[i].limit) return false;
+  return true;
 }
 
 void AssignRanks(std::vector<RankedEntry>& entries, long long firstIndex, long long aboveFirst) {

@@ -106,19 +106,46 @@ class GamesStore {
   // many the window holds now, this one included.
   virtual long long CountRequest(const std::string& key, int windowSeconds) = 0;
 
-  // A request's player and its counts against `rateKeys` (as CountRequest, in their order), in
-  // one step where the store can (one round trip to Redis instead of several).
+  // ---- a player's request ----
+  // Who a request says it comes from: the player its token names, the hash of the token's
+  // secret, and the request counters it counts against, each with its limit.
+  struct RequestCounter {
+    std::string key;
+    int limit = 0;
+    const char* who = "";  // "address" or "player", for the refusal
+  };
+  struct Claim {
+    std::string playerId;
+    std::string tokenHash;
+    std::vector<RequestCounter> counters;
+  };
+  // What the store holds for a claim: the player, and each counter's count with this request.
   struct PlayerAndCounts {
     std::optional<PlayerRecord> player;
     std::vector<long long> counts;
+    // The token is the player's and no counter is past its limit: the request may change
+    // the player's things.
+    bool Admits(const Claim& claim) const;
   };
-  virtual PlayerAndCounts FindPlayerCounting(const std::string& playerId,
-                                             const std::vector<std::string>& rateKeys,
-                                             int windowSeconds) {
-    PlayerAndCounts found{FindPlayer(playerId), {}};
-    for (const std::string& key : rateKeys)
-      found.counts.push_back(CountRequest(key, windowSeconds));
+  // Finds the player and counts the request against every counter, in one step where the
+  // store can (one round trip to Redis instead of several).
+  virtual PlayerAndCounts FindPlayerCounting(const Claim& claim, int windowSeconds) {
+    PlayerAndCounts found{FindPlayer(claim.playerId), {}};
+    for (const RequestCounter& counter : claim.counters)
+      found.counts.push_back(CountRequest(counter.key, windowSeconds));
     return found;
+  }
+  // A score report of the claim's player: FindPlayerCounting, and SubmitScore only when that
+  // admits the claim; in one step where the store can.
+  struct ClaimedScore {
+    PlayerAndCounts found;
+    std::optional<ScoreOutcome> outcome;  // empty when the claim was not admitted
+  };
+  virtual ClaimedScore SubmitClaimedScore(const Claim& claim, const ScoreReport& report,
+                                          int windowSeconds) {
+    ClaimedScore result{FindPlayerCounting(claim, windowSeconds), std::nullopt};
+    if (result.found.Admits(claim)) result.outcome = SubmitScore(report);
+    return result;
   }
 };
 

@@ -3,9 +3,12 @@
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace tw::server {
 
@@ -61,6 +64,29 @@ local range = redis.call('ZREVRANGE', KEYS[1], first, position + span, 'WITHSCOR
 local above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf')
 return {first, above, range})lua";
 
+// A signed-in player's score report in one step: counts the request (out of the append-only
+// file, as kCountRequest), finds the player and lists the score only when the token's hash is
+// the player's and no counter is past its limit; answers the player's name and token hash,
+// what ZADD changed (-1: nothing tried), the best score and the counts. It touches the board
+// and the player's keys together, which a Redis cluster refuses (they are in different slots).
+// KEYS: the player, the board, the counters; ARGV: the token's hash, the score, the player's
+// id, the counters' lifetime, then each counter's limit.
+constexpr char kClaimedScore[] = R"lua(
+redis.set_repl(redis.REPL_NONE)
+local counts, admitted = {}, true
+for i = 3, #KEYS do
+  local count = redis.call('INCR', KEYS[i])
+  if count == 1 then redis.call('EXPIRE', KEYS[i], ARGV[4]) end
+  counts[#counts + 1] = count
+  if count > tonumber(ARGV[i + 2]) then admitted = false end
+end
+redis.set_repl(redis.REPL_ALL)
+local player = redis.call('HMGET', KEYS[1], 'name', 'token')
+admitted = admitted and player[1] and player[2] == ARGV[1]
+local changed = -1
+if admitted then changed = redis.call('ZADD', KEYS[2], 'GT', 'CH', ARGV[2], ARGV[3]) end
+return {player[1], player[2], changed, redis.call('ZSCORE', KEYS[2], ARGV[3]), counts})lua";
+
 // Ends the check of a score: the field goes when it holds that score or a lower one.
 constexpr char kEndCheck[] = R"lua(
 local waiting = redis.call('HGET', KEYS[1], ARGV[1])
@@ -109,7 +135,7 @@ class RedisStore::Connection {
  public:
   explicit Connection(const std::string& address) {
     if (address.starts_with("unix:")) {
-      context_ = redisConnectUnixWithTimeout(address.substr(5).c_str(), kConnectTimeout);
+      context_ = ConnectUnix(address.substr(5));
     } else {
       size_t colon = address.rfind(':');
       if (colon == std::string::npos)
@@ -130,6 +156,24 @@ class RedisStore::Connection {
     redisSetTimeout(context_, kCommandTimeout);
   }
   ~Connection() { redisFree(context_); }
+
+  // A unix socket whose queue of connections waiting to be accepted is full refuses at once
+  // (EAGAIN), where TCP would wait: a burst of requests, each wanting a connection of its own,
+  // fills it. Such a connection is tried again until the connect timeout.
+  static redisContext* ConnectUnix(const std::string& path) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeout.tv_sec);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+      redisContext* context = redisConnectUnixWithTimeout(path.c_str(), kConnectTimeout);
+      bool queueFull =
+          context && context->err == REDIS_ERR_IO &&
+          (errno == EAGAIN || std::strcmp(context->errstr, std::strerror(EAGAIN)) == 0);
+      if (!queueFull || std::chrono::steady_clock::now() + pause > giveUp) return context;
+      redisFree(context);
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+  }
 
   std::vector<Reply> Pipeline(const std::vector<Command>& commands) {
     for (const Command& command : commands) {
@@ -168,7 +212,8 @@ class RedisStore::Connection {
 };
 
 RedisStore::RedisStore(std::string address) : address_(std::move(address)) {
-  Release(Acquire());  // reaches Redis now, so a wrong address fails at start
+  // Reaches Redis now, so a wrong address fails at start.
+  cluster_ = Run({"INFO", "cluster"}).text.find("cluster_enabled:1") != std::string::npos;
 }
 
 RedisStore::~RedisStore() = default;
@@ -348,17 +393,57 @@ long long RedisStore::CountRequest(const std::string& key, int windowSeconds) {
   return Run(CountCommand(key, windowSeconds)).Integer();
 }
 
-GamesStore::PlayerAndCounts RedisStore::FindPlayerCounting(const std::string& playerId,
-                                                           const std::vector<std::string>& rateKeys,
-                                                           int windowSeconds) {
-  std::vector<Command> commands = {{"HMGET", PlayerKey(playerId), "name", "token"}};
-  for (const std::string& key : rateKeys) commands.push_back(CountCommand(key, windowSeconds));
+namespace {
+
+// HMGET name token: the player, when both are there.
+template <class Reply>
+std::optional<PlayerRecord> PlayerOf(const std::string& playerId, const Reply& name,
+                                     const Reply& tokenHash) {
+  if (name.nil() || tokenHash.nil()) return std::nullopt;
+  return PlayerRecord{playerId, name.text, tokenHash.text};
+}
+
+}  // namespace
+
+GamesStore::PlayerAndCounts RedisStore::FindPlayerCounting(const Claim& claim, int windowSeconds) {
+  std::vector<Command> commands = {{"HMGET", PlayerKey(claim.playerId), "name", "token"}};
+  for (const RequestCounter& counter : claim.counters)
+    commands.push_back(CountCommand(counter.key, windowSeconds));
   auto replies = Pipeline(commands);
   PlayerAndCounts result;
   const Reply& found = replies[0];
-  if (found.elements.size() == 2 && !found.elements[0].nil() && !found.elements[1].nil())
-    result.player = PlayerRecord{playerId, found.elements[0].text, found.elements[1].text};
-  for (size_t i = 0; i < rateKeys.size(); ++i) result.counts.push_back(replies[1 + i].Integer());
+  if (found.elements.size() == 2)
+    result.player = PlayerOf(claim.playerId, found.elements[0], found.elements[1]);
+  for (size_t i = 1; i < replies.size(); ++i) result.counts.push_back(replies[i].Integer());
+  return result;
+}
+
+GamesStore::ClaimedScore RedisStore::SubmitClaimedScore(const Claim& claim,
+                                                        const ScoreReport& report,
+                                                        int windowSeconds) {
+  if (cluster_ || report.state != ScoreState::Listed)
+    return GamesStore::SubmitClaimedScore(claim, report, windowSeconds);
+  using namespace std::chrono;
+  long long now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  Command script = {"EVAL", kClaimedScore, Number(2 + static_cast<int>(claim.counters.size())),
+                    PlayerKey(claim.playerId), BoardKey(report.board)};
+  for (const RequestCounter& counter : claim.counters)
+    script.push_back(RateKey(counter.key, now / windowSeconds));
+  script.insert(script.end(), {claim.tokenHash, Number(report.score), report.player,
+                               Number(windowSeconds * 2LL)});
+  for (const RequestCounter& counter : claim.counters) script.push_back(Number(counter.limit));
+  Reply reply = Run(script);
+  if (reply.elements.size() != 5) throw StoreError("redis answered a score report oddly");
+  ClaimedScore result;
+  result.found.player = PlayerOf(claim.playerId, reply.elements[0], reply.elements[1]);
+  for (const Reply& count : reply.elements[4].elements)
+    result.found.counts.push_back(count.Integer());
+  long long changed = reply.elements[2].Integer();
+  if (changed >= 0) {
+    const Reply& best = reply.elements[3];
+    result.outcome = ScoreOutcome{best.nil() ? 0 : static_cast<std::int32_t>(best.Integer()),
+                                  changed > 0, ScoreState::Listed};
+  }
   return result;
 }
 

@@ -3,7 +3,8 @@
 // is a sorted set, each player a hash; every key of one player carries the player's id as its
 // hash tag ("tw:{ID}:..."), so on a Redis cluster a player's keys share one slot. Redis must
 // keep an append-only file synced at every write (scripts/redis-games.sh starts it so): a
-// score is acknowledged only after Redis has answered, and then it is on disk.
+// score is acknowledged only after Redis has answered, and then it is on disk. A score report
+// is one round trip (one script) where Redis is not a cluster.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,9 +45,11 @@ class RedisStore : public GamesStore {
                         double percent) override;
   std::map<std::string, double> Achievements(const std::string& playerId) override;
   long long CountRequest(const std::string& key, int windowSeconds) override;
-  PlayerAndCounts FindPlayerCounting(const std::string& playerId,
-                                     const std::vector<std::string>& rateKeys,
-                                     int windowSeconds) override;
+  PlayerAndCounts FindPlayerCounting(const Claim& claim, int windowSeconds) override;
+  // One round trip, in one script, except on a Redis cluster (the board and the player's keys
+  // are in different slots there): then two, as every store.
+  ClaimedScore SubmitClaimedScore(const Claim& claim, const ScoreReport& report,
+                                  int windowSeconds) override;
 
   // Empties the whole database: for tests and benchmarks on their own Redis only.
   void EraseEverything();
@@ -69,6 +72,7 @@ class RedisStore : public GamesStore {
   void Release(std::unique_ptr<Connection> connection);
 
   std::string address_;
+  bool cluster_ = false;  // Redis runs as a cluster: a script may touch one slot only
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> idle_;
 };

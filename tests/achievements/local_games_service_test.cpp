@@ -162,6 +162,53 @@ TEST_F(LocalGamesTest, TheScreensShowTheStoredStateAndReplaceEachOther) {
   EXPECT_TRUE(Screens().empty());
 }
 
+// The leaderboard's columns are named once, over its first entry, each over its own column; a
+// board without entries has no headings. The rows read as they always have.
+TEST_F(LocalGamesTest, TheLeaderboardsColumnsAreHeadedOverItsFirstEntry) {
+  auto find = [&](const std::string& name) -> Text* {
+    GameObject* o = engine.FindAny(name);
+    return o && !o->pendingDestroy ? o->GetComponent<Text>() : nullptr;
+  };
+  OpenLeaderboardList(engine, {{"HIGH SCORE"}, {"   No scores yet"}});
+  EXPECT_EQ(find("GamesScreenRankHeading"), nullptr) << "headings over no entries";
+
+  OpenLeaderboardList(
+      engine,
+      {{"HIGH SCORE"}, EntryLine(1, "Bo", 900), EntryLine(2, "Ann", 300), {"Your rank: 2 of 2"}});
+  Frames(1);
+  ASSERT_EQ(Screens().size(), 1u);
+  std::vector<std::string> rows;
+  for (const Text* row : Screens()[0]->rows) rows.push_back(row->text);
+  EXPECT_EQ(rows, (std::vector<std::string>{"HIGH SCORE", "   1.  Bo   900", "   2.  Ann   300",
+                                            "Your rank: 2 of 2"}));
+  const Rect card = Screens()[0]->rows[1]->rect;
+  EXPECT_GE(card.y, Screens()[0]->rows[0]->rect.y + Screens()[0]->rows[0]->rect.h + 40)
+      << "no room for the headings between the board's title and its first entry";
+  for (size_t i = 2; i < rows.size(); ++i) {
+    const Rect& above = Screens()[0]->rows[i - 1]->rect;
+    EXPECT_GE(Screens()[0]->rows[i]->rect.y, above.y + above.h) << rows[i] << " overlaps";
+  }
+  const std::pair<const char*, const char*> kColumns[] = {
+      {"GamesScreenRankHeading", "GamesScreenRow1Rank"},
+      {"GamesScreenPlayerHeading", "GamesScreenRow1Player"},
+      {"GamesScreenScoreHeading", "GamesScreenRow1Score"}};
+  const char* kNames[] = {"RANK", "PLAYER", "SCORE"};
+  for (size_t i = 0; i < 3; ++i) {
+    const Text* heading = find(kColumns[i].first);
+    const Text* cell = find(kColumns[i].second);
+    ASSERT_TRUE(heading && cell) << kColumns[i].first;
+    EXPECT_EQ(heading->text, kNames[i]);
+    EXPECT_LE(heading->rect.y + heading->rect.h, card.y)
+        << heading->text << " is not over the entry";
+    EXPECT_GE(heading->rect.y, Screens()[0]->rows[0]->rect.y + Screens()[0]->rows[0]->rect.h)
+        << heading->text << " is over the board's title";
+    EXPECT_EQ(heading->rect.x, cell->rect.x) << heading->text << " is not over its column";
+    EXPECT_EQ(heading->rect.w, cell->rect.w) << heading->text << " is not over its column";
+    EXPECT_EQ(heading->centered, cell->centered)
+        << heading->text << " is aligned unlike its column";
+  }
+}
+
 TEST_F(LocalGamesTest, NoScreenOpensForASignedOutPlayer) {
   SetUpClient();
   Service().ShowLeaderboardUI();

@@ -1,11 +1,10 @@
 // Synthesised clips and the mixer that plays them.
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +94,85 @@ TEST(ClipShapeTest, UnknownNamesShareOneNeutralBlip) {
   EXPECT_NE(SynthesizeClip("boost", kAudioSampleRate), SynthesizeClip("music", kAudioSampleRate));
 }
 
+// What the device hears: the voices added together, both sides alike.
+class VoiceMixTest : public ::testing::Test {
+ protected:
+  static std::shared_ptr<ClipSamples> Clip(std::vector<int16_t> mono, bool ready = true) {
+    auto clip = std::make_shared<ClipSamples>();
+    clip->mono = std::move(mono);
+    clip->ready = ready;
+    return clip;
+  }
+  // The left side of `frames` mixed frames, after checking the right side matches it.
+  std::vector<int> Left(int frames) {
+    std::vector<int16_t> stereo(2 * static_cast<size_t>(frames), 12345);
+    mix_.Mix(stereo.data(), frames);
+    std::vector<int> left;
+    for (int i = 0; i < frames; ++i) {
+      EXPECT_EQ(stereo[2 * i], stereo[2 * i + 1]) << "frame " << i;
+      left.push_back(stereo[2 * i]);
+    }
+    return left;
+  }
+  VoiceMix mix_;
+};
+
+TEST_F(VoiceMixTest, AClipPlaysItsOwnSamplesAtItsVolumeThenFreesItsVoice) {
+  std::vector<int16_t> coin = SynthesizeClip("coin", kAudioSampleRate);
+  mix_.Start(Clip(coin), 0.5f, false);
+  std::vector<int> heard = Left(static_cast<int>(coin.size()) + 10);
+  for (size_t i = 0; i < coin.size(); ++i)
+    ASSERT_NEAR(heard[i], 0.5 * coin[i], 0.5) << "sample " << i;
+  EXPECT_THAT(std::vector<int>(heard.end() - 10, heard.end()), ::testing::Each(0));
+  EXPECT_EQ(mix_.active(), 0);
+}
+
+TEST_F(VoiceMixTest, VoicesAddUpAndTheSumIsClippedToSixteenBits) {
+  mix_.Start(Clip({1000, -1000, 30000, -30000}), 1.0f, false);
+  mix_.Start(Clip({200, 200, 30000, -30000}), 0.5f, false);
+  EXPECT_THAT(Left(4), ::testing::ElementsAre(1100, -900, 32767, -32768));
+}
+
+TEST_F(VoiceMixTest, ALoopStartsAgainFromItsBeginningAndKeepsItsVoice) {
+  int voice = mix_.Start(Clip({1, 2, 3}), 1.0f, true);
+  EXPECT_THAT(Left(7), ::testing::ElementsAre(1, 2, 3, 1, 2, 3, 1));
+  mix_.SetVolume(voice, 2.0f);  // a volume above full plays at full
+  EXPECT_THAT(Left(2), ::testing::ElementsAre(2, 3));
+  mix_.Stop(voice);
+  EXPECT_THAT(Left(2), ::testing::ElementsAre(0, 0));
+  EXPECT_EQ(mix_.active(), 0);
+}
+
+// A clip still being made when it is played: its voice waits silently at its start, and the
+// clip sounds whole once it is ready.
+TEST_F(VoiceMixTest, AVoiceWaitsForItsClipAndThenPlaysItFromItsStart) {
+  auto clip = Clip({}, false);
+  mix_.Start(clip, 1.0f, false);
+  EXPECT_THAT(Left(3), ::testing::ElementsAre(0, 0, 0));
+  EXPECT_EQ(mix_.active(), 1);
+  clip->mono = {7, 8, 9};
+  clip->ready = true;
+  EXPECT_THAT(Left(4), ::testing::ElementsAre(7, 8, 9, 0));
+}
+
+TEST_F(VoiceMixTest, PausedTheOutputIsSilentAndEveryVoiceHoldsWhereItIs) {
+  mix_.Start(Clip({1, 2, 3, 4}), 1.0f, true);
+  EXPECT_THAT(Left(2), ::testing::ElementsAre(1, 2));
+  mix_.SetPaused(true);
+  EXPECT_THAT(Left(3), ::testing::ElementsAre(0, 0, 0));
+  mix_.SetPaused(false);
+  EXPECT_THAT(Left(3), ::testing::ElementsAre(3, 4, 1));
+}
+
+TEST_F(VoiceMixTest, WithEveryVoiceBusyANewSoundIsDropped) {
+  for (int i = 0; i < VoiceMix::kVoices; ++i)
+    EXPECT_NE(mix_.Start(Clip({1}), 1.0f, true), VoiceMix::kNoVoice);
+  EXPECT_EQ(mix_.Start(Clip({1}), 1.0f, false), VoiceMix::kNoVoice);
+  EXPECT_EQ(mix_.active(), VoiceMix::kVoices);
+  mix_.Stop(3);
+  EXPECT_EQ(mix_.Start(Clip({1}), 1.0f, false), 3) << "a freed voice is taken again";
+}
+
 // Runs where the test environment offers SDL's dummy audio driver (as CTest sets it up).
 class MixerTest : public ::testing::Test {
  protected:
@@ -122,28 +200,6 @@ TEST_F(MixerTest, OneShotsAndLoopsPlayOnChannels) {
   mixer_.StopLoop(&music);
 }
 
-// Clips are handed to the mixer already in the device's format: every sample is the clip's own
-// (SDL converts through floats, so within one step), on every channel, none lost or added.
-TEST_F(MixerTest, AClipPlaysItsOwnSamplesInTheDevicesFormat) {
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
-  mixer_.PlayOneShot({"coin"}, 1.0f);
-  const Mix_Chunk* chunk = nullptr;
-  for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
-    if (Mix_Playing(channel)) chunk = Mix_GetChunk(channel);
-  ASSERT_NE(chunk, nullptr);
-  std::vector<int16_t> clip = SynthesizeClip("coin", kAudioSampleRate);
-  size_t frameBytes = static_cast<size_t>(channels) * SDL_AUDIO_BITSIZE(format) / 8;
-  ASSERT_EQ(chunk->alen % frameBytes, 0u);
-  EXPECT_NEAR(double(chunk->alen / frameBytes), double(clip.size()) * rate / kAudioSampleRate, 4);
-  if (rate != kAudioSampleRate || format != AUDIO_S16SYS) return;  // resampled: lengths only
-  const auto* frames = reinterpret_cast<const int16_t*>(chunk->abuf);
-  for (size_t i = 0; i < clip.size(); ++i)
-    for (int c = 0; c < channels; ++c)
-      ASSERT_NEAR(frames[i * channels + c], clip[i], 1) << "sample " << i << ", channel " << c;
-}
-
 // While paused nothing is heard: one-shots asked for then are dropped (held, they would sound
 // all at once on resume and fill every channel); loops hold where they are and go on.
 TEST_F(MixerTest, PauseDropsNewOneShotsAndHoldsLoops) {
@@ -152,16 +208,15 @@ TEST_F(MixerTest, PauseDropsNewOneShotsAndHoldsLoops) {
   mixer_.SetPaused(true);
   EXPECT_TRUE(mixer_.paused());
   for (int i = 0; i < 40; ++i) mixer_.PlayOneShot({"coin"}, 1.0f);
-  EXPECT_EQ(Mix_Playing(-1), 1) << "one-shots took channels while paused";
+  EXPECT_EQ(mixer_.playingChannels(), 1) << "one-shots took channels while paused";
   mixer_.StartLoop(&boost, {"boost"}, 1.0f);  // a loop started while paused waits for the resume
   EXPECT_TRUE(mixer_.IsLooping(&boost));
-  EXPECT_EQ(Mix_Paused(-1), 2);
+  EXPECT_EQ(mixer_.playingChannels(), 2);
   mixer_.SetPaused(false);
   EXPECT_FALSE(mixer_.paused());
-  EXPECT_EQ(Mix_Paused(-1), 0);
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(mixer_.playingChannels(), 2);
   mixer_.PlayOneShot({"coin"}, 1.0f);
-  EXPECT_EQ(Mix_Playing(-1), 3);
+  EXPECT_EQ(mixer_.playingChannels(), 3);
   mixer_.StopLoop(&music);
   mixer_.StopLoop(&boost);
 }

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/game_names.h"
 #include "common/pref_keys.h"
 #include "content/tile_loader.h"
+#ifdef TW_HAVE_WINDOW
+#include "platform/desktop/canvas.h"
+#endif
 #include "platform/engine/engine.h"
 #include "platform/engine/memory_prefs.h"
+#include "platform/screen.h"
 #include "platform/sdk/local_ads.h"
 #include "platform/services.h"
 #include "run/collide.h"
@@ -169,6 +175,57 @@ TEST_F(RewardFlightsTest, ADoublingShowsWhatTheRunPaidAndFliesFromTheRunsFigure)
   EXPECT_EQ(Object("RunDiamondsLabel").GetComponent<Text>()->text, "DOUBLED \u25C6");
   EXPECT_EQ(Object("RunDiamondsFinal").GetComponent<Text>()->text, "37");
 }
+
+#ifdef TW_HAVE_WINDOW
+// A phone taller than 9:16 (390 x 844) as the window lays it out: the menu's top bar, with the
+// balance, keeps to the top edge and the buttons to the middle, 75 pixels apart from where a
+// 9:16 canvas would put them.
+class TallPhone : public Screen {
+ public:
+  int width() const override { return 390; }
+  int height() const override { return 844; }
+  std::optional<Rect> WhereDrawn(const Widget& widget) const override {
+    const desktop::ScreenRect r = canvas_.ToScreen(widget);
+    return Rect{r.x0, r.y0, r.width(), r.height()};
+  }
+  std::optional<RgbImage> Capture(int, int, std::string* error) override {
+    *error = "nothing is drawn";
+    return std::nullopt;
+  }
+  std::vector<unsigned char> EncodeToPNG(const RgbImage&) override { return {}; }
+  std::filesystem::path temporaryCachePath() const override { return {}; }
+
+ private:
+  desktop::CanvasMapping canvas_ = desktop::CanvasMapping::ForWindow(390, 844);
+};
+
+// On a tall phone the diamonds are drawn leaving the button the player pressed and landing on
+// the balance, though the two keep to different edges of the screen.
+TEST_F(RewardFlightsTest, OnATallPhoneTheDiamondsLeaveTheButtonThatWasPressed) {
+  TallPhone phone;
+  services_.screen = &phone;
+  Load(names::kMainMenuScene);
+  Tap("RewardButton");
+  Rect first{}, last{};
+  bool seen = false;
+  for (int i = 0; i < 150; ++i) {
+    Frames(1);
+    std::vector<const Text*> flying = Flying();
+    if (flying.empty()) continue;
+    last = *phone.WhereDrawn(*flying.front());
+    if (!seen) first = last;
+    seen = true;
+  }
+  ASSERT_TRUE(seen) << "no diamond flew";
+  const Rect gift = *phone.WhereDrawn(*Object("RewardButton").GetComponent<Button>());
+  const Rect balance = *phone.WhereDrawn(*Object("Balance").GetComponent<Text>());
+  ASSERT_GT(std::abs(gift.y - balance.y), 100)
+      << "the button and the balance are too close to tell";
+  // Within a diamond's width of each end, in the screen's pixels.
+  EXPECT_LT(Distance(first, gift), 26) << "the diamonds start off the button";
+  EXPECT_LT(Distance(last, balance), 26) << "the diamonds land off the balance";
+}
+#endif  // TW_HAVE_WINDOW
 
 }  // namespace
 }  // namespace tw::scenes

@@ -7,6 +7,7 @@
 #ifdef TW_HAVE_WINDOW
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -69,6 +70,29 @@ class Game : public SceneDriver {
     }
     return out.str();
   }
+  // The widgets that sit right under another one built beside them (a bar under its button, a
+  // row under the row above) on a 9:16 screen and are drawn apart from it on a tall phone, one
+  // line each; empty when every screen keeps such parts together. A tall phone's room goes
+  // between the groups that keep to the screen's edges, never inside a row of a screen.
+  std::string TornApartOnATallPhone() const {
+    const auto nine16 = desktop::CanvasMapping::ForWindow(360, 640);
+    const auto tall = desktop::CanvasMapping::ForWindow(390, 844);
+    const std::vector<Widget*> widgets = desktop::WidgetsInDrawOrder(engine_);
+    std::ostringstream out;
+    for (const Widget* above : widgets)
+      for (const Widget* below : widgets) {
+        if (!BuiltTogether(*above, *below)) continue;
+        if (SpansTheCanvas(*above) || SpansTheCanvas(*below)) continue;
+        const float gap = Gap(nine16, *above, *below);
+        if (gap < 0 || gap > kCloseBelow || !Across(nine16, *above, *below)) continue;
+        const float tallGap = Gap(tall, *above, *below);
+        if (std::abs(tallGap - gap) > 1)
+          out << desktop::WidgetPath(*below) << " sits " << gap << " under "
+              << desktop::WidgetPath(*above) << " on a 9:16 screen, " << tallGap
+              << " on a tall one\n";
+      }
+    return out.str();
+  }
   size_t ControlsMet() const {
     size_t controls = 0;
     auto canvas = desktop::CanvasMapping::ForWindow(360, 640);
@@ -82,6 +106,25 @@ class Game : public SceneDriver {
   ReviewApi& review() { return review_; }
 
  private:
+  static constexpr float kCloseBelow = 30;  // canvas units
+
+  // Siblings, or one the child of the other: parts of one row or one control.
+  static bool BuiltTogether(const Widget& a, const Widget& b) {
+    const GameObject *pa = a.gameObject->parent(), *pb = b.gameObject->parent();
+    return pa == pb || pa == b.gameObject || pb == a.gameObject;
+  }
+  static bool SpansTheCanvas(const Widget& w) {
+    return w.rect.w >= desktop::kCanvasWidth || w.rect.h >= desktop::kCanvasHeight;
+  }
+  // From the bottom of `above` to the top of `below`, in canvas units.
+  static float Gap(const desktop::CanvasMapping& canvas, const Widget& above, const Widget& below) {
+    return (canvas.ToScreen(below).y0 - canvas.ToScreen(above).y1) / canvas.scale;
+  }
+  static bool Across(const desktop::CanvasMapping& canvas, const Widget& a, const Widget& b) {
+    const desktop::ScreenRect ra = canvas.ToScreen(a), rb = canvas.ToScreen(b);
+    return ra.x0 < rb.x1 && rb.x0 < ra.x1;
+  }
+
   MemoryPrefStore prefs_;
   tw::testing::RecordingAudio audio_;
   sdk::LocalAdNetwork ads_{engine_, sdk::LocalAdSettings{0, 5}};
@@ -108,6 +151,13 @@ TEST_P(EveryScreenTest, HasThumbSizedControlsAndReadableLetters) {
   ASSERT_GT(game_.ControlsMet(), 0u) << "the screen shows no control at all";
   const std::string tooSmall = game_.TooSmall();
   EXPECT_TRUE(tooSmall.empty()) << tooSmall;
+}
+
+TEST_P(EveryScreenTest, KeepsEachPartWithWhatItBelongsToOnATallPhone) {
+  GetParam().reach(game_);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string torn = game_.TornApartOnATallPhone();
+  EXPECT_TRUE(torn.empty()) << torn;
 }
 
 // Rewards waiting and achievements locked, so that the list shows every kind of row.
@@ -189,6 +239,9 @@ TEST(TouchTargetsTest, ThePlatformsScreensAreThumbSizedToo) {
   sdk::OpenGamesScreen(game.engine(), "LEADERBOARDS", {"TARNWICK HIGH SCORE", "   1.  You   42"});
   std::string tooSmall = game.TooSmall();
   EXPECT_TRUE(tooSmall.empty()) << "the games service's list:\n" << tooSmall;
+  sdk::OpenLeaderboardList(game.engine(), {{"TARNWICK HIGH SCORE"}, sdk::EntryLine(1, "You", 42)});
+  tooSmall = game.TooSmall();
+  EXPECT_TRUE(tooSmall.empty()) << "the leaderboard:\n" << tooSmall;
   game.engine().FindObjectOfType<sdk::GamesScreen>()->Close();
   game.Frames(1);
 

@@ -234,6 +234,8 @@ std::vector<BadRequest> BadRequests() {
        R"({"device_secret":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u0000\n"})", false, 400,
        "bad_request"},
       {"no_token", "POST", "/v1/scores", score + "5}", false, 401, "unauthorized"},
+      // The token is looked at before the body.
+      {"no_token_and_bad_score", "POST", "/v1/scores", score + "5.5}", false, 401, "unauthorized"},
       {"score_fraction", "POST", "/v1/scores", score + "5.5}", true, 400, "bad_request"},
       {"score_string", "POST", "/v1/scores", score + "\"5\"}", true, 400, "bad_request"},
       {"score_bool", "POST", "/v1/scores", score + "true}", true, 400, "bad_request"},
@@ -322,6 +324,9 @@ TEST_P(GamesApiTest, TheRateLimitsRefuseAPlayerAndAnAddressPastTheirShare) {
   Reply refused = server_->Get(kTopPath);              // 9: past the address's share
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.body["error"], "rate_limited");
+  Reply refusedReport = ReportScore(q, 50);  // 10: so is a report, which changes nothing
+  EXPECT_EQ(refusedReport.status, 429) << refusedReport.body;
+  EXPECT_EQ(store_->RankOf(kBoard, q.id)->score, 1);
   // Both refusals say when to ask again: within the current one-minute window.
   for (const Reply& limited : {statusReplies.back(), refused}) {
     auto retry = limited.headers.find("Retry-After");

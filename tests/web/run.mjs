@@ -524,7 +524,8 @@ const checks = {
 
   // Put away during a run: paused for the player, the sound stopped; back again, the pause
   // panel waits and the ball has not moved. The back gesture pauses a run too. After a crash
-  // neither presses pause: the continue offer comes up on its own.
+  // neither presses pause: the continue offer comes up on its own. Outside a run in play the
+  // back gesture changes nothing and never leaves the game.
   async hiddenPausesTheRun(browser, server) {
     const page = await freshPage(browser);
     await page.goto(server.url);
@@ -592,6 +593,34 @@ const checks = {
     const waiting = await inspect(page, "get Respawn.continueads\nget mechanics.panelopt");
     if (waiting !== "Respawn.continueads = shown\nmechanics.panelopt = hidden")
       throw new Error(`the back gesture with the offer up left ${waiting}`);
+    // Outside a run the gesture changes nothing either, however often it is made: over the
+    // results, over a panel opened from them, and on the main menu the page stays the game and
+    // what is up stays up.
+    const backTwice = async (where, stillUp) => {
+      for (let gesture = 0; gesture < 2; gesture++) await page.goBack(), await sleep(300);
+      if (page.url() !== server.url) throw new Error(`back twice ${where} left for ${page.url()}`);
+      if (!await page.evaluate((name) => window.tarnwick.buttonRect(name), stillUp))
+        throw new Error(`back twice ${where} took ${stillUp} away`);
+    };
+    const tapWhenUp = async (name) => {
+      await page.waitForFunction((n) => window.tarnwick.buttonRect(n), {timeout: 30000}, name)
+          .catch(() => { throw new Error(`no ${name} came up`); });
+      await sleep(300);  // a tap as a panel comes in may be lost
+      await tapButton(page, name);
+    };
+    await tapWhenUp("NoThanks");
+    await page.waitForFunction(() => window.tarnwick.inspect("get collide.panel")[0] ===
+                                     "collide.panel = shown", {timeout: 30000, polling: 200});
+    await backTwice("over the results", "ResultsShop");
+    for (const [open, close] of [["ResultsShop", "ShopClose"], ["ResultsPowerUps", "PowerUpClose"]]) {
+      await tapWhenUp(open);
+      await page.waitForFunction((n) => window.tarnwick.buttonRect(n), {timeout: 10000}, close);
+      await backTwice(`over ${open}'s panel`, close);
+      await tapWhenUp(close);
+    }
+    await tapWhenUp("HomeButton");
+    await page.waitForFunction(() => window.tarnwick.buttonRect("PlayButton"), {timeout: 30000});
+    await backTwice("on the main menu", "PlayButton");
     if (page.errors.length) throw new Error("the page reported: " + page.errors.join("; "));
     await page.closeContext();
   },

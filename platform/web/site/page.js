@@ -470,19 +470,26 @@
   });
   window.addEventListener("pagehide", () => { if (Module.calledRun) writeBack(); });
 
-  // The back gesture during a run opens the pause panel instead of leaving the game: a run keeps
-  // an entry of its own in the history for the gesture to take, from its start to its results.
-  // While the run waits (paused, the ball crashed, the continue offer up) the gesture changes
-  // nothing, and the run takes a new entry. Elsewhere it does what it always does.
+  // The back gesture never leaves the game: the page keeps one entry of its own in the history
+  // for the gesture to take. During a run in play the gesture opens the pause panel; anywhere
+  // else (the menus, a panel, the results, a run waiting on a crash or a panel) it changes
+  // nothing. The entry is put back at once for the next gesture. It is first added on the
+  // player's first touch: a browser's back button skips entries a page added without one, and
+  // so does it after two gestures with no touch between (the way out of the game).
   let backKept = false;
-  function keepBackForTheRun() {
-    if (backKept || !Module._tw_run_on()) return;
-    history.pushState({tarnwick: "run"}, "");
+  function keepBack() {
+    if (backKept || scriptsOnly) return;
+    history.pushState({tarnwick: "back"}, "");
     backKept = true;
   }
-  window.addEventListener("popstate", () => {
-    backKept = false;
-    if (Module.calledRun && !scriptsOnly) Module._tw_pause_run();
+  for (const kind of ["touchstart", "pointerdown", "keydown"])
+    document.addEventListener(kind, keepBack, {capture: true, passive: true});
+  window.addEventListener("popstate", (event) => {
+    // Forward onto the page's own entry again: it is still there.
+    backKept = Boolean(event.state && event.state.tarnwick);
+    if (backKept || scriptsOnly) return;
+    if (Module.calledRun) Module._tw_pause_run();
+    keepBack();
   });
 
   // ---- the drawing context: a phone may take it away (memory, a GPU reset) ----
@@ -534,7 +541,6 @@
         startupStep("first frame");
         gameDrawn();
       }
-      keepBackForTheRun();
       afterFrame();
     },
     onAbort(what) { tarnwick.error = String(what); },
