@@ -46,7 +46,10 @@ std::shared_ptr<replay::Recorder> RecordRuns(Engine& engine, ServiceContext& ctx
                   counter = 0](const replay::Recording& recording) mutable {
       WriteRecording(dir, counter, recording);
     };
-  auto recorder = std::make_shared<replay::Recorder>(engine, replay::HashOfContent(tiles),
+  // The content's hash (its canonical JSON, written out) is worked out as the first run begins,
+  // not before the game's first frame. The copy of the layouts is the session's as it started.
+  auto contentHash = [tiles] { return replay::HashOfContent(tiles); };
+  auto recorder = std::make_shared<replay::Recorder>(engine, std::move(contentHash),
                                                      options.platform, std::move(onFinished));
   if (ctx.services.ads)
     ctx.services.ads = &ctx.Own<replay::RecordedAdNetwork>(*ctx.services.ads, recorder);

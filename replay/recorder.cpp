@@ -66,8 +66,13 @@ uint64_t ContentHash(const std::string& canonical) {
 }
 
 Recorder::Recorder(Engine& engine, uint64_t contentHash, PlatformKind platform, Finished onFinished)
+    : Recorder(
+          engine, [contentHash] { return contentHash; }, platform, std::move(onFinished)) {}
+
+Recorder::Recorder(Engine& engine, ContentHashSource contentHash, PlatformKind platform,
+                   Finished onFinished)
     : engine_(engine),
-      contentHash_(contentHash),
+      contentHashSource_(std::move(contentHash)),
       platform_(platform),
       onFinished_(std::move(onFinished)),
       controls_(engine) {
@@ -76,6 +81,11 @@ Recorder::Recorder(Engine& engine, uint64_t contentHash, PlatformKind platform, 
 
 Recorder::~Recorder() {
   if (!detached_) engine_.SetObserver(nullptr);
+}
+
+uint64_t Recorder::ContentHashOnce() {
+  if (!contentHash_) contentHash_ = contentHashSource_();
+  return *contentHash_;
 }
 
 uint32_t Recorder::framesSoFar() const {
@@ -96,7 +106,7 @@ void Recorder::SceneBuilding(const std::string& name) {
 void Recorder::Begin() {
   Run run;
   Recording& r = run.recording;
-  r.contentHash = contentHash_;
+  r.contentHash = ContentHashOnce();
   r.platform = platform_;
   r.seed = engine_.randomSeed();
   r.draws = engine_.randomDraws();

@@ -21,6 +21,11 @@ namespace tw::replay {
 class Recorder : public EngineObserver {
  public:
   using Finished = std::function<void(const Recording&)>;
+  // Works out the content's hash (ContentHash) when the first run begins: a start that never
+  // plays a run, and every start before its first frame, is spared it.
+  using ContentHashSource = std::function<uint64_t()>;
+  Recorder(Engine& engine, ContentHashSource contentHash, PlatformKind platform,
+           Finished onFinished);
   Recorder(Engine& engine, uint64_t contentHash, PlatformKind platform, Finished onFinished);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
@@ -70,9 +75,11 @@ class Recorder : public EngineObserver {
   void Record(Event e);
   void RefreshSignIn();
   uint32_t framesSoFar() const;
+  uint64_t ContentHashOnce();
 
   Engine& engine_;
-  uint64_t contentHash_;
+  ContentHashSource contentHashSource_;
+  std::optional<uint64_t> contentHash_;
   PlatformKind platform_;
   Finished onFinished_;
   ControlTable controls_;

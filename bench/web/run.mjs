@@ -7,8 +7,9 @@
 // - as a phone player meets it (390 x 844 at pixel ratio 3, the CPU slowed 4x): the first visit
 //   over a slow link (1.6 Mbps, 150 ms round trip) to the first frame, and what it transferred;
 //   a repeat visit once the service worker has kept the site (median and fastest of five, with
-//   the steps of the fastest start); the frame rate in a run, the main thread's time per frame
-//   and the processor time per frame of the GPU process, where software WebGL rasterises.
+//   the steps of the fastest start, and what a traced one compiled of the WebAssembly); the
+//   frame rate in a run, the main thread's time per frame and the processor time per frame of
+//   the GPU process, where software WebGL rasterises.
 // Arguments after the two paths name the parts to run (frame, load, phone; default all).
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
@@ -123,6 +124,7 @@ async function phoneFigures(browser, server) {
     }
     const repeat = median(repeats.map((r) => r.ms));
     const fastest = [...repeats].sort((a, b) => a.ms - b.ms)[0];
+    const compiled = await wasmCompiledOnARepeatVisit(context, server);
     const player = await phone(context, {slowLink: false});
     await player.goto(server.url);
     await waitForFrames(player, 3);
@@ -135,6 +137,9 @@ async function phoneFigures(browser, server) {
     row("phone: repeat visit to first frame (fastest)", fastest.ms.toFixed(0), "ms", "<= 1000");
     console.log("  its steps (ms from navigation start): " +
                 Object.entries(fastest.steps || {}).map(([step, ms]) => `${step} ${ms}`).join(", "));
+    row("phone: repeat visit, wasm functions compiled", String(compiled.functions), "", "");
+    row("phone: repeat visit, their compile time", compiled.ms.toFixed(0), "ms", "");
+    row("phone: repeat visit, wasm from the code cache", compiled.fromCache ? "yes" : "no", "", "");
     row("phone: frames a second in a run", fps.toFixed(1), "fps", ">= 55");
     row("phone: main-thread time per frame", busyMs.toFixed(1), "ms", "");
     row("phone: GPU process (rasteriser) time per frame", gpuMs.toFixed(1), "ms", "");
@@ -143,6 +148,22 @@ async function phoneFigures(browser, server) {
   } finally {
     await context.close();
   }
+}
+
+// One more repeat visit, traced: the browser compiles each WebAssembly function the first time
+// it runs, on the page's thread, unless it took the module's code from its code cache. How many
+// the start compiles and how long that takes (the trace adds a little), and whether the cache
+// was used.
+async function wasmCompiledOnARepeatVisit(context, server) {
+  const page = await phone(context, {slowLink: true});
+  await page.tracing.start({categories: ["v8.wasm", "disabled-by-default-devtools.timeline"]});
+  await page.goto(server.url);
+  await waitForFrames(page, 1, 180000);
+  const events = JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")).traceEvents;
+  await page.close();
+  const lazy = events.filter((e) => e.name === "wasm.CompileLazy" && e.ph === "X");
+  return {functions: lazy.length, ms: lazy.reduce((sum, e) => sum + e.dur / 1000, 0),
+          fromCache: events.some((e) => e.name === "v8.wasm.moduleCacheHit")};
 }
 
 function nativeMs(frames, round) {

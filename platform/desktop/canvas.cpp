@@ -24,19 +24,26 @@ void CollectWidgets(const GameObject& object, UiLayer layer, WidgetsByLayer& out
   for (const GameObject* child : children) CollectWidgets(*child, layer, out);
 }
 
+bool IsBackdrop(const Rect& r) {
+  return r.x <= 0 && r.y <= 0 && r.x + r.w >= kCanvasWidth && r.y + r.h >= kCanvasHeight;
+}
+
+// The widget of an object that places its group: its first one that is not a backdrop. A
+// backdrop fills the screen at every shape, so it says nothing of where the rest should go.
+const Widget* PlacingWidget(const GameObject& object) {
+  for (const auto& component : object.components())
+    if (const auto* w = dynamic_cast<const Widget*>(component.get()); w && !IsBackdrop(w->rect))
+      return w;
+  return nullptr;
+}
+
 }  // namespace
 
 ScreenEdge EdgeOf(const Widget& widget) {
   const Widget* group = &widget;
   for (const GameObject* o = widget.gameObject ? widget.gameObject->parent() : nullptr; o;
-       o = o->parent()) {
-    for (const auto& component : o->components()) {
-      if (const auto* w = dynamic_cast<const Widget*>(component.get())) {
-        group = w;
-        break;
-      }
-    }
-  }
+       o = o->parent())
+    if (const Widget* placing = PlacingWidget(*o)) group = placing;
   const Rect& r = group->rect;
   if (r.y + r.h <= kTopBandEnd) return ScreenEdge::Top;
   if (r.y >= kBottomBandStart) return ScreenEdge::Bottom;

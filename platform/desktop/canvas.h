@@ -30,7 +30,9 @@ struct SafeArea {
 // everything below it; its first widget's rect decides: one that ends in the top band of the
 // canvas stays at the top (the bars of buttons and counters), one that starts in the bottom
 // band at the bottom (the steering slider, toasts), anything else in the middle with the
-// canvas (panels, titles, the menu).
+// canvas (panels, titles, the menu). A backdrop as big as the canvas fills every screen and
+// decides nothing: the parts over it are groups of their own (a page's close control keeps to
+// the top).
 enum class ScreenEdge { Top, Middle, Bottom };
 constexpr float kTopBandEnd = 250, kBottomBandStart = 1600;
 ScreenEdge EdgeOf(const Widget& widget);

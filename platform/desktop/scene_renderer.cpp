@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/desktop/meshes.h"
+#include "platform/desktop/program_cache.h"
 #include "platform/desktop/shaders.h"
 #include "platform/engine/lighting.h"
 #include "platform/engine/render.h"
@@ -138,9 +139,10 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
 }
 
 bool SceneRenderer::Init(std::string* error) {
+  const std::filesystem::path kept = ProgramCacheFolder();
   for (int style = 0; style < kSurfaceStyles; ++style) {
-    GLuint program = BuildProgram(
-        MeshVertexShader(GlslDialect::Desktop330),
+    GLuint program = BuildKeptProgram(
+        kept, MeshVertexShader(GlslDialect::Desktop330),
         MeshFragmentShader(GlslDialect::Desktop330, static_cast<SurfaceStyle>(style)), error);
     if (!program) return false;
     meshPrograms_[style] = program;
@@ -151,8 +153,8 @@ bool SceneRenderer::Init(std::string* error) {
                             glGetUniformLocation(program, "uFogColor"),
                             glGetUniformLocation(program, "uFogRange")};
   }
-  colorProgram_ = BuildProgram(ColorVertexShader(GlslDialect::Desktop330),
-                               ColorFragmentShader(GlslDialect::Desktop330), error);
+  colorProgram_ = BuildKeptProgram(kept, ColorVertexShader(GlslDialect::Desktop330),
+                                   ColorFragmentShader(GlslDialect::Desktop330), error);
   if (!colorProgram_) return false;
   colorTransform_ = glGetUniformLocation(colorProgram_, "uTransform");
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/desktop/shaders.h"
+#include "platform/desktop/program_cache.h"
 
 namespace tw::desktop {
 namespace {
@@ -63,7 +63,8 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(std::string* error) {
 }
 
 bool UiRenderer::Init(std::string* error) {
-  program_ = BuildProgram(Prefix() + kVertexBody, Prefix() + kFragmentBody, error);
+  program_ = BuildKeptProgram(ProgramCacheFolder(), Prefix() + kVertexBody,
+                              Prefix() + kFragmentBody, error);
   if (!program_) return false;
   projectionLocation_ = glGetUniformLocation(program_, "uProjection");
   textureLocation_ = glGetUniformLocation(program_, "uTexture");

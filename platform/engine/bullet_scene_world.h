@@ -174,9 +174,15 @@ class SphereBoxContacts : public btCollisionAlgorithm {
   };
 
   // Bullet's algorithm pool holds blocks of a size fixed when the configuration is made.
+  // Its pools are written through when a world is made: 4096 blocks each by default, about
+  // 4.5 MB and 4-7 ms of every start and scene load. A run holds a few dozen pairs at once, so
+  // a pool of 512 is not filled; past it Bullet takes blocks from the heap, with the same
+  // contacts.
   static btDefaultCollisionConstructionInfo PoolThatHoldsIt() {
     btDefaultCollisionConstructionInfo info;
     info.m_customCollisionAlgorithmMaxElementSize = sizeof(SphereBoxContacts);
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     return info;
   }
 

@@ -61,8 +61,11 @@ Rect RowRect(size_t i, float below = 0) {
   return {90, kFirstRowY + below + kRowHeight * static_cast<float>(i), 900, kRowHeight - 10};
 }
 
+// The list hangs under the page's title: on a screen taller than 9:16 the two stay together in
+// the middle, while the close control keeps to the top corner.
 Text& AddRow(Engine& engine, GamesScreen& screen, size_t i, const std::string& text, Rect at) {
-  Text& row = AddWidget<Text>(engine, *screen.gameObject, "GamesScreenRow" + std::to_string(i), at);
+  Text& row =
+      AddWidget<Text>(engine, *screen.title->gameObject, "GamesScreenRow" + std::to_string(i), at);
   row.text = text;
   row.fontSize = 46;
   row.centered = false;
@@ -93,7 +96,7 @@ EntryColumns ColumnsOf(const Rect& r) {
 // Over the first entry, which column is which.
 void AddHeadings(Engine& engine, GamesScreen& screen, Rect at) {
   constexpr Color kHeadingColor{0.62f, 0.66f, 0.74f, 1};
-  GameObject& headings = engine.CreateObject("GamesScreenHeadings", screen.gameObject);
+  GameObject& headings = engine.CreateObject("GamesScreenHeadings", screen.title->gameObject);
   const EntryColumns columns = ColumnsOf(at);
   AddCell(engine, headings, "GamesScreenRankHeading", "RANK", columns.rank, kHeadingColor, true,
           36);

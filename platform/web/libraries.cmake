@@ -49,11 +49,11 @@ tw_web_library(PkgConfig::IMGUI INCLUDE ${TW_WEB_INCLUDE}/imgui LIBS imgui)
 tw_web_library(tw_imgui_backends)  # inside the ImGui library
 tw_web_library(PkgConfig::STB INCLUDE ${TW_HOST_HEADERS})
 
-# C++ exceptions carry the game's errors (bad content, a store that cannot be written). In the
-# browser, catching them costs every call of a function compiled for it a trip through
-# JavaScript, so only the files that catch are (platform/web/page.cmake); elsewhere an exception
-# passes through on its way to them.
-add_link_options(-fexceptions)
+# C++ exceptions carry the game's errors (bad content, a store that cannot be written). They are
+# WebAssembly's own: a call that may throw costs nothing until one is thrown. (Emscripten's other
+# way makes every such call a trip through JavaScript, a third of the start on a slow phone.)
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # What Emscripten's C++ library lacks of C++20: coroutines under their standard names and the
 # floating-point conversions of <charconv>.

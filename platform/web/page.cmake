@@ -35,16 +35,6 @@ add_custom_command(
 add_custom_target(tw_web_font DEPENDS ${TW_WEB_FONT})
 add_dependencies(tarnwick tw_web_font)
 
-# The files that catch exceptions are compiled to (see platform/web/libraries.cmake).
-file(GLOB_RECURSE TW_WEB_ALL_SOURCES ${CMAKE_SOURCE_DIR}/*.cpp)
-list(FILTER TW_WEB_ALL_SOURCES EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/(build|tests|bench)/")
-foreach(source ${TW_WEB_ALL_SOURCES})
-  file(STRINGS ${source} catches REGEX "catch \\(")
-  if(catches)
-    set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fexceptions)
-  endif()
-endforeach()
-
 target_sources(tw_desktop PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/browser.cpp
                                   ${CMAKE_SOURCE_DIR}/platform/web/stb_image_write.cpp)
 set_target_properties(tarnwick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_LINKED})

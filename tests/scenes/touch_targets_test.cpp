@@ -252,6 +252,39 @@ TEST(TouchTargetsTest, ThePlatformsScreensAreThumbSizedToo) {
   EXPECT_TRUE(tooSmall.empty()) << "the rating dialog:\n" << tooSmall;
 }
 
+// A page over the whole screen (the ad, the games service's lists) fills a tall phone; its close
+// control keeps to the top corner, where a player looks for it, and its list stays with its
+// title.
+TEST(TouchTargetsTest, OnATallPhoneThePlatformsPagesCloseFromTheTopCorner) {
+  const auto tall = desktop::CanvasMapping::ForWindow(390, 844);
+  const auto nine16 = desktop::CanvasMapping::ForWindow(360, 640);
+  auto onTall = [&](Game& game, const std::string& name) {
+    GameObject* o = game.engine().FindAny(name);
+    if (!o) ADD_FAILURE() << "no " << name;
+    return o ? tall.ToScreen(*o->GetComponent<Button>()) : desktop::ScreenRect{};
+  };
+  Game ad;
+  OnTheMenu(ad), ad.Frames(20), ad.Press("FreeDiamondsAd");
+  ad.Frames(2);
+  desktop::ScreenRect close = onTall(ad, "AdClose");
+  EXPECT_LT(close.y0, 30) << "the ad's close control is not at the top";
+  EXPECT_GT(close.x1, 360) << "the ad's close control is not at the right";
+
+  Game list;
+  list.engine().RegisterScene("Empty", [](Engine&) {});
+  list.engine().LoadSceneNow("Empty");
+  sdk::GamesScreen& board = sdk::OpenLeaderboardList(
+      list.engine(), {{"TARNWICK HIGH SCORE"}, sdk::EntryLine(1, "You", 42)});
+  close = onTall(list, "GamesScreenClose");
+  EXPECT_LT(close.y0, 30) << "the list's close control is not at the top";
+  EXPECT_GT(close.x1, 360) << "the list's close control is not at the right";
+  auto titleToRow = [&](const desktop::CanvasMapping& canvas) {
+    return (canvas.ToScreen(*board.rows.back()).y0 - canvas.ToScreen(*board.title).y1) /
+           canvas.scale;
+  };
+  EXPECT_NEAR(titleToRow(tall), titleToRow(nine16), 1) << "the list parts from its title";
+}
+
 }  // namespace
 }  // namespace tw::scenes
 
