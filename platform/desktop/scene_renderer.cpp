@@ -47,6 +47,25 @@ float Hash01(long long seed, int index, int salt) {
   return (h & 0xffffff) / 16777216.0f;
 }
 
+// Whether a mesh cannot show at all: wholly behind the camera, or wholly beyond the end of the
+// fog, where every pixel of it would be drawn in the fog's colour, which is the sky's own there.
+// Half the game's diamonds lie that far ahead; each costs its vertices every frame.
+bool OutOfSight(const Mat4& model, const CameraView& camera) {
+  // Every mesh fits in the unit cube, and a model turns and scales it without shear, so a
+  // sphere of half the scaled cube's diagonal holds it.
+  float squares = 0;
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row) squares += model.at(row, column) * model.at(row, column);
+  const float radius = 0.5f * std::sqrt(squares);
+  const Vec3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
+  const Vec3 toCentre = centre - camera.position;
+  const Vec3 forward = camera.Forward();
+  if (toCentre.x * forward.x + toCentre.y * forward.y + toCentre.z * forward.z < -radius)
+    return true;
+  const bool fogCloses = camera.fogEnd > camera.fogStart && camera.fogEnd > 0;
+  return fogCloses && toCentre.Length() - radius > camera.fogEnd;
+}
+
 GLuint MakeBuffer() {
   GLuint b = 0;
   glGenBuffers(1, &b);
@@ -121,17 +140,22 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
 
 bool SceneRenderer::Init(std::string* error) {
   const std::filesystem::path kept = ProgramCacheFolder();
-  meshProgram_ = BuildKeptProgram(kept, MeshVertexShader(GlslDialect::Desktop330),
-                                  MeshFragmentShader(GlslDialect::Desktop330), error);
+  for (int style = 0; style < kSurfaceStyles; ++style) {
+    GLuint program = BuildKeptProgram(
+        kept, MeshVertexShader(GlslDialect::Desktop330),
+        MeshFragmentShader(GlslDialect::Desktop330, static_cast<SurfaceStyle>(style)), error);
+    if (!program) return false;
+    meshPrograms_[style] = program;
+    meshUniforms_[style] = {glGetUniformLocation(program, "uViewProjection"),
+                            glGetUniformLocation(program, "uSunDirection"),
+                            glGetUniformLocation(program, "uAmbient"),
+                            glGetUniformLocation(program, "uCameraPosition"),
+                            glGetUniformLocation(program, "uFogColor"),
+                            glGetUniformLocation(program, "uFogRange")};
+  }
   colorProgram_ = BuildKeptProgram(kept, ColorVertexShader(GlslDialect::Desktop330),
                                    ColorFragmentShader(GlslDialect::Desktop330), error);
-  if (!meshProgram_ || !colorProgram_) return false;
-  meshUniforms_ = {glGetUniformLocation(meshProgram_, "uViewProjection"),
-                   glGetUniformLocation(meshProgram_, "uSunDirection"),
-                   glGetUniformLocation(meshProgram_, "uAmbient"),
-                   glGetUniformLocation(meshProgram_, "uCameraPosition"),
-                   glGetUniformLocation(meshProgram_, "uFogColor"),
-                   glGetUniformLocation(meshProgram_, "uFogRange")};
+  if (!colorProgram_) return false;
   colorTransform_ = glGetUniformLocation(colorProgram_, "uTransform");
 
   instanceBuffer_ = MakeBuffer();
@@ -155,7 +179,7 @@ bool SceneRenderer::Init(std::string* error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
                  data.indices.data(), GL_STATIC_DRAW);
     mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-    // Instance attributes: model matrix columns (2..5), colour (6), lit flag and style (7).
+    // Instance attributes: model matrix columns (2..5), colour (6), lit flag (7).
     for (GLuint a = 2; a <= 7; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -178,7 +202,8 @@ bool SceneRenderer::Init(std::string* error) {
 
 void SceneRenderer::ForgetLostObjects() {
   for (GpuMesh& mesh : meshes_) mesh = GpuMesh{};
-  instanceBuffer_ = colorVao_ = colorBuffer_ = meshProgram_ = colorProgram_ = 0;
+  instanceBuffer_ = colorVao_ = colorBuffer_ = colorProgram_ = 0;
+  for (GLuint& program : meshPrograms_) program = 0;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -190,7 +215,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &instanceBuffer_);
   glDeleteVertexArrays(1, &colorVao_);
   glDeleteBuffers(1, &colorBuffer_);
-  glDeleteProgram(meshProgram_);
+  for (GLuint program : meshPrograms_) glDeleteProgram(program);
   glDeleteProgram(colorProgram_);
 }
 
@@ -202,7 +227,7 @@ int SceneRenderer::Draw(const Engine& engine, int width, int height) {
   Color horizon;
   int calls = DrawSky(engine, camera, aspect, &horizon);
 
-  CollectInstances(engine);
+  CollectInstances(engine, camera);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -260,7 +285,7 @@ int SceneRenderer::DrawSky(const Engine& engine, const CameraView& camera, float
   return DrawColorVertices(Mat4::Identity(), GL_TRIANGLES);
 }
 
-void SceneRenderer::CollectInstances(const Engine& engine) {
+void SceneRenderer::CollectInstances(const Engine& engine, const CameraView& camera) {
   for (int k = 0; k < kMeshKinds; ++k) {
     opaque_[k].clear();
     transparent_[k].clear();
@@ -272,18 +297,37 @@ void SceneRenderer::CollectInstances(const Engine& engine) {
       if (!renderer || !renderer->enabled) continue;
       Color color = renderer->material ? renderer->material->color : Color{};
       bool lit = renderer->material ? renderer->material->lit : true;
-      Instance instance;
       Mat4 model = ModelMatrix(*object, *renderer, engine.time());
+      if (OutOfSight(model, camera)) continue;
+      Instance instance;
       std::copy(model.m.begin(), model.m.end(), instance.model);
       instance.color[0] = color.r;
       instance.color[1] = color.g;
       instance.color[2] = color.b;
       instance.color[3] = color.a;
-      instance.style[0] = lit ? 1.0f : 0.0f;
-      instance.style[1] = static_cast<float>(renderer->surface);
+      instance.lit = lit ? 1.0f : 0.0f;
+      instance.surface = static_cast<float>(renderer->surface);
       int kind = static_cast<int>(renderer->mesh);
       (color.a < 1 ? transparent_ : opaque_)[kind].push_back(instance);
     }
+  }
+  // Opaque meshes of one style go together, so that each style of each shape is one draw. The
+  // see-through ones keep their order: they blend over each other.
+  auto bySurface = [](const Instance& a, const Instance& b) { return a.surface < b.surface; };
+  for (auto& group : opaque_) std::stable_sort(group.begin(), group.end(), bySurface);
+}
+
+void SceneRenderer::SetMeshUniforms(const CameraView& camera, float aspect, const Color& fog) {
+  Mat4 viewProjection = camera.ViewProjection(aspect);
+  for (int style = 0; style < kSurfaceStyles; ++style) {
+    const MeshUniforms& u = meshUniforms_[style];
+    glUseProgram(meshPrograms_[style]);
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m.data());
+    glUniform3f(u.sunDirection, kSunDirection.x, kSunDirection.y, kSunDirection.z);
+    glUniform1f(u.ambient, kAmbientLight);
+    glUniform3f(u.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
+    glUniform3f(u.fogColor, fog.r, fog.g, fog.b);
+    glUniform2f(u.fogRange, camera.fogStart, camera.fogEnd);
   }
 }
 
@@ -295,40 +339,24 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
     all.insert(all.end(), transparent_[k].begin(), transparent_[k].end());
   if (all.empty()) return 0;
 
-  glUseProgram(meshProgram_);
-  Mat4 viewProjection = camera.ViewProjection(aspect);
-  glUniformMatrix4fv(meshUniforms_.viewProjection, 1, GL_FALSE, viewProjection.m.data());
-  glUniform3f(meshUniforms_.sunDirection, kSunDirection.x, kSunDirection.y, kSunDirection.z);
-  glUniform1f(meshUniforms_.ambient, kAmbientLight);
-  glUniform3f(meshUniforms_.cameraPosition, camera.position.x, camera.position.y,
-              camera.position.z);
-  glUniform3f(meshUniforms_.fogColor, fog.r, fog.g, fog.b);
-  glUniform2f(meshUniforms_.fogRange, camera.fogStart, camera.fogEnd);
+  SetMeshUniforms(camera, aspect, fog);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, all.size() * sizeof(Instance), all.data(), GL_STREAM_DRAW);
 
   int calls = 0;
-  size_t first = 0;
-  auto drawGroup = [&](int kind, size_t count) {
-    if (count == 0) return;
-    glBindVertexArray(meshes_[kind].vao);
-    for (int column = 0; column < 4; ++column) {
-      glVertexAttribPointer(
-          2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-          reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, model) +
-                                  column * 4 * sizeof(float)));
+  size_t first = 0;  // where the group drawn next starts in the buffer
+  // One draw per run of instances of one surface style, with that style's program.
+  auto drawGroup = [&](int kind, const std::vector<Instance>& group) {
+    for (size_t start = 0; start < group.size();) {
+      size_t end = start + 1;
+      while (end < group.size() && group[end].surface == group[start].surface) ++end;
+      glUseProgram(meshPrograms_[static_cast<int>(group[start].surface)]);
+      DrawInstanced(kind, first, end - start);
+      first += end - start;
+      start = end;
+      ++calls;
     }
-    glVertexAttribPointer(
-        6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-        reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, color)));
-    glVertexAttribPointer(
-        7, 2, GL_FLOAT, GL_FALSE, sizeof(Instance),
-        reinterpret_cast<void*>(first * sizeof(Instance) + offsetof(Instance, style)));
-    glDrawElementsInstanced(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(count));
-    first += count;
-    ++calls;
   };
   // The back faces of an opaque closed mesh are always behind its front ones, so they are
   // culled. Meshes are wound counter-clockwise seen from outside in the world, which is
@@ -341,18 +369,34 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
-    drawGroup(k, opaque_[k].size());
+    drawGroup(k, opaque_[k]);
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (int k = 0; k < kMeshKinds; ++k) drawGroup(k, transparent_[k].size());
+  for (int k = 0; k < kMeshKinds; ++k) drawGroup(k, transparent_[k]);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   return calls;
+}
+
+// Draws `count` instances of a mesh kind from the instance buffer, starting at instance `first`.
+void SceneRenderer::DrawInstanced(int kind, size_t first, size_t count) {
+  glBindVertexArray(meshes_[kind].vao);
+  const size_t at = first * sizeof(Instance);
+  auto field = [at](size_t offset) { return reinterpret_cast<void*>(at + offset); };
+  for (int column = 0; column < 4; ++column) {
+    glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          field(offsetof(Instance, model) + column * 4 * sizeof(float)));
+  }
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        field(offsetof(Instance, color)));
+  glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), field(offsetof(Instance, lit)));
+  glDrawElementsInstanced(GL_TRIANGLES, meshes_[kind].indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(count));
 }
 
 // Keeps each trailing object's recent positions and turns them into a ribbon that narrows and

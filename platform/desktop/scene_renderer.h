@@ -57,7 +57,8 @@ class SceneRenderer {
   struct Instance {
     float model[16];
     float color[4];
-    float style[2];  // lit flag, surface style
+    float lit;      // 1 or 0
+    float surface;  // the SurfaceStyle, which picks the program it is drawn with
   };
   struct ColorVertex {
     float position[3];
@@ -72,24 +73,28 @@ class SceneRenderer {
     Vec3 position;
   };
   static constexpr int kMeshKinds = 4;
+  static constexpr int kSurfaceStyles = 5;
 
   SceneRenderer() = default;
   bool Init(std::string* error);
   int DrawSky(const Engine& engine, const CameraView& camera, float aspect, Color* horizon);
   int DrawFlash(const Color& flash);
-  void CollectInstances(const Engine& engine);
+  void CollectInstances(const Engine& engine, const CameraView& camera);
   int DrawInstances(const CameraView& camera, float aspect, const Color& fog);
+  void SetMeshUniforms(const CameraView& camera, float aspect, const Color& fog);
+  void DrawInstanced(int kind, size_t first, size_t count);
   void AddTrails(const Engine& engine);
   void AddParticles(const Engine& engine, const CameraView& camera);
   int DrawColorVertices(const Mat4& transform, GLenum mode);
 
-  GLuint meshProgram_ = 0, colorProgram_ = 0;
+  // One mesh program per surface style, in SurfaceStyle's order.
+  GLuint meshPrograms_[kSurfaceStyles] = {}, colorProgram_ = 0;
   // Where the programs' uniforms are, found once: asking by name is a string lookup per call
   // (in a browser, in JavaScript), which a frame need not pay.
   struct MeshUniforms {
     GLint viewProjection = -1, sunDirection = -1, ambient = -1, cameraPosition = -1, fogColor = -1,
           fogRange = -1;
-  } meshUniforms_;
+  } meshUniforms_[kSurfaceStyles];
   GLint colorTransform_ = -1;
   GpuMesh meshes_[kMeshKinds];
   GLuint instanceBuffer_ = 0;

@@ -18,7 +18,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;  // takes locations 2 to 5
 layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec2 aStyle;  // lit (0 or 1), surface style
+layout(location = 7) in float aLit;  // 1 when the sun lights it, 0 when it shows its own colour
 uniform mat4 uViewProjection;
 uniform vec3 uSunDirection;  // towards the sun, normalised
 uniform float uAmbient;
@@ -26,79 +26,44 @@ out vec3 vWorld;
 out vec3 vLocal;  // on the unit shape, each axis in [-0.5, 0.5]
 out vec3 vSize;   // the shape's size in world units along its own axes
 out vec4 vColor;
-flat out float vSurface;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   gl_Position = uViewProjection * world;
-  vec3 normal = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+  vSize = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
+  // The model is a rotation of a scaling, so its inverse transpose turns a normal as the
+  // rotation does after dividing by the scale: the same as inverse(), at a fraction of the cost.
+  vec3 normal = normalize(mat3(aModel) * (aNormal / (vSize * vSize)));
   float light = uAmbient + (1.0 - uAmbient) * max(dot(normal, uSunDirection), 0.0);
-  vColor = vec4(aColor.rgb * mix(1.0, light, aStyle.x), aColor.a);
+  vColor = vec4(aColor.rgb * mix(1.0, light, aLit), aColor.a);
   vWorld = world.xyz;
   vLocal = aPosition;
-  vSize = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
-  vSurface = aStyle.y;
 }
 )";
 
-// The surface styles follow SurfaceStyle's order: 1 road, 2 edged, 3 soft spot, 4 ring.
-const char* kMeshFragmentBody = R"(
+// What every surface shares: its inputs, the fog, and a band smoothed over about a pixel. Each
+// surface style then adds its own Paint(), so that a pixel runs only its own surface's paint: a
+// software rasteriser runs every branch of a shader for every pixel.
+const char* kMeshFragmentCommon = R"(
 in vec3 vWorld;
 in vec3 vLocal;
 in vec3 vSize;
 in vec4 vColor;
-flat in float vSurface;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // distance where fog starts, distance where it is total
 layout(location = 0) out vec4 fragColor;
 
-// 1 within halfWidth of centre, 0 outside, smoothed over about a pixel.
-float Band(float x, float centre, float halfWidth) {
-  float pixel = max(fwidth(x), 1e-4);
+// 1 within halfWidth of centre, 0 outside, smoothed over `pixel`, the width of one pixel in x.
+float Band(float x, float centre, float halfWidth, float pixel) {
   return 1.0 - smoothstep(-pixel, pixel, abs(x - centre) - halfWidth);
 }
 
-// Marks in a colour that reads on the road: darker on a light road, lighter on a dark one.
-vec3 MarkColour(vec3 road) {
-  float brightness = dot(road, vec3(0.2126, 0.7152, 0.0722));
-  return brightness > 0.45 ? road * 0.55 : mix(road, vec3(1.0), 0.75);
-}
+float PixelWidth(float x) { return max(fwidth(x), 1e-4); }
 
-vec3 Road(vec3 c) {
-  if (vLocal.y < 0.49) return c;  // only the top face carries marks
-  float halfWidth = vSize.x * 0.5;
-  float across = vLocal.x * vSize.x;
-  float along = vWorld.z;
-  // Long bands of slightly different shade, so that speed reads even on an empty stretch.
-  c *= mod(floor(along / 12.0), 2.0) < 1.0 ? 1.0 : 0.94;
-  vec3 mark = MarkColour(c);
-  // Marks melt away in the distance before they shimmer.
-  float fade = clamp(1.5 - fwidth(along) * 0.75, 0.0, 1.0);
-  float edges = max(Band(abs(across), halfWidth - 0.35, 0.16), Band(abs(across), halfWidth, 0.06));
-  float dash = Band(fract(along / 8.0), 0.25, 0.22);
-  float lanes = max(Band(across, -halfWidth / 3.0, 0.08), Band(across, halfWidth / 3.0, 0.08));
-  return mix(c, mark, max(edges, lanes * dash * fade));
-}
-
-vec3 Edged(vec3 c) {
-  // How far this point is from each pair of opposite faces, in world units. On a face one of
-  // the three is about 0; the rim is where one of the other two is small too.
-  vec3 inside = (0.5 - abs(vLocal)) * vSize;
-  float nearest = min(inside.x, min(inside.y, inside.z));
-  float farthest = max(inside.x, max(inside.y, inside.z));
-  float second = inside.x + inside.y + inside.z - nearest - farthest;
-  float pixel = max(fwidth(second), 1e-4);
-  float rim = 1.0 - smoothstep(0.08, 0.08 + 1.5 * pixel, second);
-  return mix(c, mix(c, vec3(1.0), 0.6), rim);
-}
+vec4 Paint(vec4 c);
 
 void main() {
-  vec4 c = vColor;
-  float radius = length(vLocal.xz) * 2.0;  // 1 at the rim of a Plane's round spot or ring
-  if (vSurface > 0.5 && vSurface < 1.5) c.rgb = Road(c.rgb);
-  else if (vSurface < 2.5) c.rgb = vSurface > 1.5 ? Edged(c.rgb) : c.rgb;
-  else if (vSurface < 3.5) c.a *= 1.0 - smoothstep(0.3, 1.0, radius);
-  else c.a *= Band(radius, 0.88, 0.08);
+  vec4 c = Paint(vColor);
   // A thin haze that thickens with distance, then the fog that closes in before the end.
   float away = distance(vWorld, uCameraPosition);
   float haze = 0.15 * clamp(away / uFogRange.y, 0.0, 1.0);
@@ -106,6 +71,82 @@ void main() {
   fragColor = vec4(mix(c.rgb, uFogColor, fog), c.a);
 }
 )";
+
+const char* kPlainPaint = R"(
+vec4 Paint(vec4 c) { return c; }
+)";
+
+const char* kRoadPaint = R"(
+// Marks in a colour that reads on the road: darker on a light road, lighter on a dark one.
+vec3 MarkColour(vec3 road) {
+  float brightness = dot(road, vec3(0.2126, 0.7152, 0.0722));
+  return brightness > 0.45 ? road * 0.55 : mix(road, vec3(1.0), 0.75);
+}
+
+vec4 Paint(vec4 c) {
+  if (vLocal.y < 0.49) return c;  // only the top face carries marks
+  float halfWidth = vSize.x * 0.5;
+  float across = vLocal.x * vSize.x;
+  float side = abs(across);
+  float along = vWorld.z;
+  float acrossPixel = PixelWidth(across), alongPixel = PixelWidth(along);
+  // Long bands of slightly different shade, so that speed reads even on an empty stretch.
+  c.rgb *= mod(floor(along / 12.0), 2.0) < 1.0 ? 1.0 : 0.94;
+  vec3 mark = MarkColour(c.rgb);
+  // Marks melt away in the distance before they shimmer.
+  float fade = clamp(1.5 - alongPixel * 0.75, 0.0, 1.0);
+  float edges = max(Band(side, halfWidth - 0.35, 0.16, acrossPixel),
+                    Band(side, halfWidth, 0.06, acrossPixel));
+  // The dash repeats every 8 units; its pixel is measured on `along`, as fract() jumps.
+  float dash = Band(fract(along / 8.0), 0.25, 0.22, alongPixel / 8.0);
+  float lanes = Band(side, halfWidth / 3.0, 0.08, acrossPixel);
+  return vec4(mix(c.rgb, mark, max(edges, lanes * dash * fade)), c.a);
+}
+)";
+
+const char* kEdgedPaint = R"(
+vec4 Paint(vec4 c) {
+  // How far this point is from each pair of opposite faces, in world units. On a face one of
+  // the three is about 0; the rim is where one of the other two is small too.
+  vec3 inside = (0.5 - abs(vLocal)) * vSize;
+  float nearest = min(inside.x, min(inside.y, inside.z));
+  float farthest = max(inside.x, max(inside.y, inside.z));
+  float second = inside.x + inside.y + inside.z - nearest - farthest;
+  float rim = 1.0 - smoothstep(0.08, 0.08 + 1.5 * PixelWidth(second), second);
+  return vec4(mix(c.rgb, mix(c.rgb, vec3(1.0), 0.6), rim), c.a);
+}
+)";
+
+// On a Plane: 1 at the rim of its round spot or ring.
+const char* kSoftSpotPaint = R"(
+vec4 Paint(vec4 c) {
+  float radius = length(vLocal.xz) * 2.0;
+  return vec4(c.rgb, c.a * (1.0 - smoothstep(0.3, 1.0, radius)));
+}
+)";
+
+const char* kRingPaint = R"(
+vec4 Paint(vec4 c) {
+  float radius = length(vLocal.xz) * 2.0;
+  return vec4(c.rgb, c.a * Band(radius, 0.88, 0.08, PixelWidth(radius)));
+}
+)";
+
+const char* SurfacePaint(SurfaceStyle surface) {
+  switch (surface) {
+    case SurfaceStyle::Plain:
+      return kPlainPaint;
+    case SurfaceStyle::Road:
+      return kRoadPaint;
+    case SurfaceStyle::Edged:
+      return kEdgedPaint;
+    case SurfaceStyle::SoftSpot:
+      return kSoftSpotPaint;
+    case SurfaceStyle::Ring:
+      return kRingPaint;
+  }
+  return kPlainPaint;
+}
 
 const char* kColorVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
@@ -147,7 +188,9 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string* error)
 }  // namespace
 
 std::string MeshVertexShader(GlslDialect d) { return Prefix(d) + kMeshVertexBody; }
-std::string MeshFragmentShader(GlslDialect d) { return Prefix(d) + kMeshFragmentBody; }
+std::string MeshFragmentShader(GlslDialect d, SurfaceStyle surface) {
+  return Prefix(d) + kMeshFragmentCommon + SurfacePaint(surface);
+}
 std::string ColorVertexShader(GlslDialect d) { return Prefix(d) + kColorVertexBody; }
 std::string ColorFragmentShader(GlslDialect d) { return Prefix(d) + kPassThroughFragmentBody; }
 

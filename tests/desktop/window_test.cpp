@@ -463,6 +463,29 @@ TEST_F(WindowTest, DrawCallsDoNotGrowWithTheNumberOfObjects) {
   EXPECT_EQ(window_->lastDrawCalls(), fewBoxes);
 }
 
+// Meshes that cannot show are left out of the frame; one whose centre is out of sight but that
+// reaches into it is still drawn.
+TEST_F(WindowTest, AMeshReachingIntoSightIsDrawnWhereverItsCentreIs) {
+  struct Case {
+    const char* name;
+    Vec3 position, size;
+  };
+  const Case cases[] = {
+      {"centred beyond the end of the fog", {0, -0.5f, 300}, {10, 1, 602}},
+      {"centred behind the camera", {0, -0.5f, -40}, {10, 1, 100}},
+  };
+  AddSky(kSky);
+  AddCamera();  // at z -2, looking along +z; its fog ends 260 ahead
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& road = AddMesh("Road", MeshKind::Box, c.position, c.size, MakeMaterial(kRoad));
+    Frame f = DrawAndCapture();
+    ScreenRect bottomRows{0, f.height * 0.9f, float(f.width), float(f.height)};
+    EXPECT_GT(f.Count([](Color p) { return Near(p, kRoad, 0.02f); }, bottomRows), f.width * 10);
+    road.SetActive(false);
+  }
+}
+
 TEST_F(WindowTest, ShadersAlsoCompileAsOpenGlEs3) {
   bool hasEs3 = false;
   GLint count = 0;
@@ -474,11 +497,15 @@ TEST_F(WindowTest, ShadersAlsoCompileAsOpenGlEs3) {
   if (!hasEs3) GTEST_SKIP() << "this OpenGL cannot compile OpenGL ES 3 shaders";
   for (GlslDialect dialect : {GlslDialect::Desktop330, GlslDialect::Es300}) {
     std::string error;
-    GLuint mesh = BuildProgram(MeshVertexShader(dialect), MeshFragmentShader(dialect), &error);
-    EXPECT_NE(mesh, 0u) << error;
+    for (SurfaceStyle surface : {SurfaceStyle::Plain, SurfaceStyle::Road, SurfaceStyle::Edged,
+                                 SurfaceStyle::SoftSpot, SurfaceStyle::Ring}) {
+      GLuint mesh =
+          BuildProgram(MeshVertexShader(dialect), MeshFragmentShader(dialect, surface), &error);
+      EXPECT_NE(mesh, 0u) << "surface " << static_cast<int>(surface) << ": " << error;
+      glDeleteProgram(mesh);
+    }
     GLuint color = BuildProgram(ColorVertexShader(dialect), ColorFragmentShader(dialect), &error);
     EXPECT_NE(color, 0u) << error;
-    glDeleteProgram(mesh);
     glDeleteProgram(color);
   }
 }
