@@ -11,6 +11,20 @@
 
 namespace tw::desktop {
 
+namespace {
+
+// The device's buffer, in frames: a sound is heard at most one buffer after it is asked for,
+// and closing the device waits for SDL to play out two of them (at 1024 frames the close took
+// 65 ms of every exit). The browser mixes on its main thread, between frames: there a buffer
+// must outlast a frame, or the sound breaks up.
+#ifdef __EMSCRIPTEN__
+constexpr Uint16 kDeviceBufferFrames = 1024;
+#else
+constexpr Uint16 kDeviceBufferFrames = 512;
+#endif
+
+}  // namespace
+
 class AudioMixer::DeviceLock {
  public:
   explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
@@ -33,7 +47,7 @@ AudioMixer::AudioMixer() {
   wanted.freq = kAudioSampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 2;
-  wanted.samples = 1024;
+  wanted.samples = kDeviceBufferFrames;
   wanted.callback = &FillDeviceBuffer;
   wanted.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
