@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "app/game_app.h"
 #include "platform/printable_text.h"
@@ -32,6 +34,29 @@ CLI::Validator FiniteNumber() {
         return "";
       },
       "FINITE");
+}
+
+// The window's size as WIDTHxHEIGHT, each side from 120 to 4096 pixels.
+constexpr int kSmallestSide = 120, kLargestSide = 4096;
+std::optional<std::pair<int, int>> ParseWindowSize(const std::string& text) {
+  int width = 0, height = 0;
+  const char* const last = text.data() + text.size();
+  auto [x, widthError] = std::from_chars(text.data(), last, width);
+  if (widthError != std::errc() || x == last || *x != 'x') return std::nullopt;
+  auto [end, heightError] = std::from_chars(x + 1, last, height);
+  if (heightError != std::errc() || end != last) return std::nullopt;
+  for (int side : {width, height})
+    if (side < kSmallestSide || side > kLargestSide) return std::nullopt;
+  return std::pair{width, height};
+}
+CLI::Validator WindowSize() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (ParseWindowSize(text)) return "";
+        return "WIDTHxHEIGHT with each side from " + std::to_string(kSmallestSide) + " to " +
+               std::to_string(kLargestSide) + " pixels is needed, not \"" + text + "\"";
+      },
+      "WIDTHxHEIGHT");
 }
 
 // An option given with an empty value is a mistake of its own: it must not stand for "not given"
@@ -100,6 +125,11 @@ int RunCommandLine(int argc, char** argv) {
       ->check(FiniteNumber())
       ->check(CLI::Range(0.0001f, 1.0f));
   script->add_flag("--window", options.window, "play the script in the window, in real time");
+  std::string windowSize;
+  script
+      ->add_option("--window-size", windowSize,
+                   "the window's size with --window, WIDTHxHEIGHT (default 540x960)")
+      ->check(WindowSize());
 
   CLI::App* autoplay = cli.add_subcommand(
       "autoplay",
@@ -176,6 +206,7 @@ int RunCommandLine(int argc, char** argv) {
   if (!recordDir.empty()) options.recordDir = recordDir;
   if (script->count("--seed") || autoplay->count("--seed")) options.seed = seed;
   options.platform = ParsePlatformName(platform);
+  if (auto size = ParseWindowSize(windowSize)) options.windowSize = *size;
 
   if (*script) return tw::app::RunScript(scriptFile, options);
   autoplayOptions.newPlayer = player == "new";

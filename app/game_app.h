@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/new_player.h"
@@ -16,6 +17,7 @@ struct Options {
   PlatformKind platform = PlatformKind::Other;
   float dt = 0.01f;
   bool window = false;
+  std::pair<int, int> windowSize{540, 960};  // the window's width and height, pixels
   std::optional<std::string> contentFile;
   // The games server to use instead of the local stand-in (--games-server, or the setting
   // TARNWICK_GAMES_SERVER).

@@ -2,6 +2,8 @@
 // stops the game while the app is in the background.
 #include "app/window_front_end.h"
 
+#include <tuple>
+
 #ifdef TW_HAVE_WINDOW
 #include "platform/desktop/frame_gate.h"
 #include "platform/desktop/touch_targets.h"
@@ -71,6 +73,7 @@ class DesktopFrontEnd : public WindowFrontEnd {
 std::unique_ptr<WindowFrontEnd> OpenWindowFrontEnd(const Options& options, std::string* error) {
   desktop::WindowOptions windowOptions;
   windowOptions.platform = options.platform;
+  std::tie(windowOptions.width, windowOptions.height) = options.windowSize;
   auto window = desktop::Window::Open(windowOptions, error);
   if (!window) return nullptr;
   return std::make_unique<DesktopFrontEnd>(std::move(window));
