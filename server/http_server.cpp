@@ -142,8 +142,18 @@ bool HttpServer::Serve(Connection& connection) {
   return true;
 }
 
+// Whether the client has sent something no worker has read yet: its request waits for a free
+// worker, so the connection is not idle, however long it was quiet before.
+namespace {
+bool HasBytesWaiting(socket_t sock) {
+  char byte = 0;
+  return ::recv(sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+}  // namespace
+
 // A kept-alive connection with no request for the keep-alive time is closed, as the library
-// would: once a second, by whichever worker comes first.
+// would: once a second, by whichever worker comes first. One whose next request has arrived
+// is left for its worker (closing it would reset the request, and the client lose it).
 void HttpServer::CloseIdleConnections() {
   Clock::time_point now = Clock::now();
   Clock::rep due = nextIdleCheck_.load();
@@ -154,7 +164,9 @@ void HttpServer::CloseIdleConnections() {
   auto idleLimit = std::chrono::seconds(keep_alive_timeout_sec_);
   std::lock_guard lock(connectionsMutex_);
   for (auto it = connections_.begin(); it != connections_.end();) {
-    bool idle = !it->second->serving && now - it->second->lastRequest > idleLimit;
+    const Connection& connection = *it->second;
+    bool idle = !connection.serving && now - connection.lastRequest > idleLimit &&
+                !HasBytesWaiting(connection.sock);
     it = idle ? connections_.erase(it) : std::next(it);
   }
 }

@@ -220,5 +220,27 @@ TEST_F(ShortKeepAliveTest, AConnectionIdleForTheKeepAliveTimeIsClosed) {
   EXPECT_TRUE(EndsInHello(ReceiveUntil(busy, EndsInHello)));
 }
 
+TEST_F(ShortKeepAliveTest, ARequestWaitingForAWorkerIsAnsweredThoughItsConnectionWasIdle) {
+  // A kept-alive connection quiet for longer than the keep-alive time sends its next request
+  // while every worker is busy. The request waits on the socket, and the connection is no
+  // longer idle: it must be answered, not closed (a game drops a report that fails).
+  int late = Connect();
+  Send(late, kHello);
+  ReceiveUntil(late, EndsInHello);
+  std::vector<int> slow;  // each holds a worker while it waits for the rest of its request
+  for (size_t i = 0; i < kWorkers; ++i) {
+    slow.push_back(Connect());
+    Send(slow.back(), "POST /echo HTTP/1.1\r\nHost: test\r\nContent-Length: 4\r\n\r\nbo");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Send(late, kHello);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int sock : slow) {
+    Send(sock, "dy");
+    ReceiveUntil(sock, [](const std::string& s) { return s.ends_with("body"); });
+  }
+  EXPECT_TRUE(EndsInHello(ReceiveUntil(late, EndsInHello))) << "the waiting request was dropped";
+}
+
 }  // namespace
 }  // namespace tw::server::testing
