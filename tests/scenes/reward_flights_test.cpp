@@ -50,20 +50,26 @@ class RewardFlightsTest : public ::testing::Test, protected SceneDriver {
   static float Distance(const Rect& a, const Rect& b) {
     return std::hypot(a.x + a.w / 2 - b.x - b.w / 2, a.y + a.h / 2 - b.y - b.h / 2);
   }
-  // Where the first diamond of a flight is seen first and last, frame by frame.
-  std::pair<Rect, Rect> FirstDiamondsWay() {
-    Rect first{}, last{};
-    bool seen = false;
+  // Where the first diamond of a flight is seen first and last, frame by frame, as `where`
+  // places it; nothing when no diamond flew.
+  template <class Where>
+  std::optional<std::pair<Rect, Rect>> FirstDiamondsWay(Where where) {
+    std::optional<std::pair<Rect, Rect>> way;
     for (int i = 0; i < 150; ++i) {
       Frames(1);
       std::vector<const Text*> flying = Flying();
       if (flying.empty()) continue;
-      if (!seen) first = flying.front()->rect;
-      seen = true;
-      last = flying.front()->rect;
+      Rect now = where(*flying.front());
+      if (!way) way.emplace(now, now);
+      way->second = now;
     }
-    EXPECT_TRUE(seen) << "no diamond flew";
-    return {first, last};
+    return way;
+  }
+  // The same in the canvas's units.
+  std::pair<Rect, Rect> FirstDiamondsWay() {
+    auto way = FirstDiamondsWay([](const Text& diamond) { return diamond.rect; });
+    EXPECT_TRUE(way) << "no diamond flew";
+    return way.value_or(std::pair<Rect, Rect>{});
   }
 
   MemoryPrefStore prefs_;
@@ -206,17 +212,9 @@ TEST_F(RewardFlightsTest, OnATallPhoneTheDiamondsLeaveTheButtonThatWasPressed) {
   services_.screen = &phone;
   Load(names::kMainMenuScene);
   Tap("RewardButton");
-  Rect first{}, last{};
-  bool seen = false;
-  for (int i = 0; i < 150; ++i) {
-    Frames(1);
-    std::vector<const Text*> flying = Flying();
-    if (flying.empty()) continue;
-    last = *phone.WhereDrawn(*flying.front());
-    if (!seen) first = last;
-    seen = true;
-  }
-  ASSERT_TRUE(seen) << "no diamond flew";
+  auto way = FirstDiamondsWay([&](const Text& diamond) { return *phone.WhereDrawn(diamond); });
+  ASSERT_TRUE(way) << "no diamond flew";
+  const auto [first, last] = *way;
   const Rect gift = *phone.WhereDrawn(*Object("RewardButton").GetComponent<Button>());
   const Rect balance = *phone.WhereDrawn(*Object("Balance").GetComponent<Text>());
   ASSERT_GT(std::abs(gift.y - balance.y), 100)
