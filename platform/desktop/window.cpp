@@ -58,8 +58,7 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
     return false;
   }
   videoReady_ = true;
-  // The sound first: its clips are worked out on threads while the window and renderer get ready.
-  audio_ = std::make_unique<AudioMixer>();
+  audio_ = std::make_unique<AudioMixer>(AudioMixer::DeviceOpening::AtFirstSound);
   // SDL falls back to drivers that show nothing; without a real display there is no window.
   std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
