@@ -11,7 +11,6 @@
 #include <cstring>
 #include <thread>
 
-#include "backends/imgui_impl_sdl.h"
 #include "platform/desktop/floating_texts.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl.h"
@@ -137,10 +136,13 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
     config.SizePixels = kFontPixelSize;
     font_ = io.Fonts->AddFontDefault(&config);
   }
-  if (!ImGui_ImplSDL2_InitForOpenGL(window_, glContext_)) {
-    *error = "cannot start the UI's input";
-    return false;
-  }
+  io.BackendPlatformName = "tarnwick";
+#ifndef __EMSCRIPTEN__
+  // The arrow over the whole window, as over any window of the desktop: the widgets take their
+  // presses through our own input (input.h), never ImGui's.
+  arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (arrowCursor_) SDL_SetCursor(arrowCursor_);
+#endif
   ui_ = UiRenderer::Create(error);
   return ui_ != nullptr;
 }
@@ -165,13 +167,13 @@ Window::~Window() {
   if (glContext_) {
     scene_.reset();
     ui_.reset();
-    if (imguiReady_) ImGui_ImplSDL2_Shutdown();
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &colorBuffer_);
     glDeleteRenderbuffers(1, &depthBuffer_);
     SDL_GL_DeleteContext(glContext_);
   }
   if (imguiReady_) ImGui::DestroyContext();
+  if (arrowCursor_) SDL_FreeCursor(arrowCursor_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -322,10 +324,28 @@ int Window::DrawScene(Engine& engine) {
   return calls + DrawWidgets(engine);
 }
 
+// What ImGui needs of the window for a frame: its size, pixels per unit, and the time since the
+// last. ImGui takes no input here (the canvas is ImGuiWindowFlags_NoInputs), so nothing asks the
+// display server where the pointer is.
+void Window::StartUiFrame() {
+  ImGuiIO& io = ImGui::GetIO();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) w = h = 0;
+  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  if (w > 0 && h > 0)
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(fbWidth_) / static_cast<float>(w),
+                                        static_cast<float>(fbHeight_) / static_cast<float>(h));
+  const auto now = std::chrono::steady_clock::now();
+  const float seconds = std::chrono::duration<float>(now - lastUiFrame_).count();
+  io.DeltaTime = lastUiFrame_.time_since_epoch().count() > 0 && seconds > 0 ? seconds : 1.0f / 60;
+  lastUiFrame_ = now;
+  ImGui::NewFrame();
+}
+
 // Widgets go on the draw list of one invisible window that covers the screen.
 int Window::DrawWidgets(Engine& engine) {
-  ImGui_ImplSDL2_NewFrame();
-  ImGui::NewFrame();
+  StartUiFrame();
   const ImGuiIO& io = ImGui::GetIO();
   painter_->PaintSpeedLines(engine, io.DisplaySize.x, io.DisplaySize.y,
                             *ImGui::GetBackgroundDrawList());
