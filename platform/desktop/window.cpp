@@ -163,7 +163,6 @@ bool Window::RestoreGraphics(std::string* error) {
 }
 
 Window::~Window() {
-  audio_.reset();
   if (glContext_) {
     scene_.reset();
     ui_.reset();
@@ -175,6 +174,9 @@ Window::~Window() {
   if (imguiReady_) ImGui::DestroyContext();
   if (arrowCursor_) SDL_FreeCursor(arrowCursor_);
   if (window_) SDL_DestroyWindow(window_);
+  // The sound last: closing its device waits while SDL plays out the last buffers (~25 ms), and
+  // the window need not stay on the screen for that.
+  audio_.reset();
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
