@@ -68,6 +68,9 @@ bool OutOfSight(const Mat4& model, const CameraView& camera) {
   return fogCloses && toCentre.Length() - radius > camera.fogEnd;
 }
 
+// One over a distance the fog shader multiplies by; a distance of none makes a sharp edge there.
+float Reciprocal(float distance) { return distance > 0 ? 1 / distance : 1e30f; }
+
 GLuint MakeBuffer() {
   GLuint b = 0;
   glGenBuffers(1, &b);
@@ -212,7 +215,7 @@ void SceneRenderer::BuildMeshPrograms(bool allStyles) {
                             glGetUniformLocation(program, "uAmbient"),
                             glGetUniformLocation(program, "uCameraPosition"),
                             glGetUniformLocation(program, "uFogColor"),
-                            glGetUniformLocation(program, "uFogRange")};
+                            glGetUniformLocation(program, "uFogShape")};
   }
 }
 
@@ -353,7 +356,8 @@ void SceneRenderer::SetMeshUniforms(const CameraView& camera, float aspect, cons
     glUniform1f(u.ambient, kAmbientLight);
     glUniform3f(u.cameraPosition, camera.position.x, camera.position.y, camera.position.z);
     glUniform3f(u.fogColor, fog.r, fog.g, fog.b);
-    glUniform2f(u.fogRange, camera.fogStart, camera.fogEnd);
+    glUniform3f(u.fogShape, camera.fogStart, Reciprocal(camera.fogEnd - camera.fogStart),
+                Reciprocal(camera.fogEnd));
   }
 }
 

@@ -103,7 +103,7 @@ class SceneRenderer {
   // (in a browser, in JavaScript), which a frame need not pay.
   struct MeshUniforms {
     GLint viewProjection = -1, sunDirection = -1, ambient = -1, cameraPosition = -1, fogColor = -1,
-          fogRange = -1;
+          fogShape = -1;
   } meshUniforms_[kSurfaceStyles];
   GLint colorTransform_ = -1;
   GpuMesh meshes_[kMeshKinds];

@@ -24,7 +24,7 @@ uniform vec3 uSunDirection;  // towards the sun, normalised
 uniform float uAmbient;
 out vec3 vWorld;
 out vec3 vLocal;  // on the unit shape, each axis in [-0.5, 0.5]
-out vec3 vSize;   // the shape's size in world units along its own axes
+flat out vec3 vSize;  // the shape's size in world units along its own axes
 out vec4 vColor;
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
@@ -46,11 +46,13 @@ void main() {
 const char* kMeshFragmentCommon = R"(
 in vec3 vWorld;
 in vec3 vLocal;
-in vec3 vSize;
+flat in vec3 vSize;
 in vec4 vColor;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;  // distance where fog starts, distance where it is total
+// Where the fog starts, one over the distance it takes to close in, one over where it is total:
+// a pixel multiplies where it would divide.
+uniform vec3 uFogShape;
 layout(location = 0) out vec4 fragColor;
 
 // 1 within halfWidth of centre, 0 outside, smoothed over `pixel`, the width of one pixel in x.
@@ -66,8 +68,10 @@ void main() {
   vec4 c = Paint(vColor);
   // A thin haze that thickens with distance, then the fog that closes in before the end.
   float away = distance(vWorld, uCameraPosition);
-  float haze = 0.15 * clamp(away / uFogRange.y, 0.0, 1.0);
-  float fog = 1.0 - (1.0 - haze) * (1.0 - smoothstep(uFogRange.x, uFogRange.y, away));
+  float haze = 0.15 * min(away * uFogShape.z, 1.0);
+  float closing = clamp((away - uFogShape.x) * uFogShape.y, 0.0, 1.0);
+  closing *= closing * (3.0 - 2.0 * closing);  // smoothstep's curve
+  float fog = 1.0 - (1.0 - haze) * (1.0 - closing);
   fragColor = vec4(mix(c.rgb, uFogColor, fog), c.a);
 }
 )";

@@ -160,7 +160,7 @@ void UiPainter::PaintText(const Text& text, const CanvasMapping& canvas, double 
         1 + kTextPulseAmount * std::sin(static_cast<float>(time) * 2 * kPi * kTextPulseHz);
     size *= pulse;
   }
-  float outline = text.outline ? std::max(1.0f, size * 0.06f) : 0;
+  float outline = text.outline ? std::max(1.0f, size * OutlinedFont::kWidthShare) : 0;
   PaintLabel(text.text, size, r, text.centered, ToImColor(text.color), outline, list);
 }
 
@@ -253,16 +253,27 @@ void UiPainter::PaintLabel(const std::string& text, float pixelSize, const Scree
   for (const Line& line : lines) {
     float width = font_->CalcTextSizeA(pixelSize, FLT_MAX, 0, line.begin, line.end).x;
     float x = centered ? (box.x0 + box.x1 - width) / 2 : box.x0;
-    if (outline > 0) {
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-          if (dx || dy)
-            list.AddText(font_, pixelSize, {x + dx * outline, y + dy * outline}, outlineColor,
-                         line.begin, line.end);
-    }
+    if (outline > 0)
+      PaintOutline(line.begin, line.end, pixelSize, {x, y}, outlineColor, outline, list);
     list.AddText(font_, pixelSize, {x, y}, color, line.begin, line.end);
     y += lineHeight;
   }
+}
+
+void UiPainter::PaintOutline(const char* begin, const char* end, float pixelSize, ImVec2 at,
+                             ImU32 color, float outline, ImDrawList& list) const {
+  if (outlines_ && OutlinedFont::Covers(pixelSize)) {
+    const ImFont& grown = outlines_->Prepare(begin, end);
+    list.PushTextureID(outlines_->TextureId());
+    list.AddText(&grown, pixelSize, at, color, begin, end);
+    list.PopTextureID();
+    return;
+  }
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      if (dx || dy)
+        list.AddText(font_, pixelSize, {at.x + dx * outline, at.y + dy * outline}, color, begin,
+                     end);
 }
 
 void UiPainter::PaintSpeedLines(const Engine& engine, float width, float height,

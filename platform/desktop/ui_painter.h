@@ -5,13 +5,16 @@
 
 #include "platform/desktop/canvas.h"
 #include "platform/desktop/input.h"
+#include "platform/desktop/outlined_font.h"
 #include "platform/engine/engine.h"
 
 namespace tw::desktop {
 
 class UiPainter {
  public:
-  explicit UiPainter(ImFont* font) : font_(font) {}
+  // `outlines` (may be null: then outlines are drawn glyph copy by glyph copy) gives large
+  // text its outline in one draw.
+  UiPainter(ImFont* font, OutlinedFont* outlines) : font_(font), outlines_(outlines) {}
 
   void PaintWidgets(const Engine& engine, const InputRouter& input, ImDrawList& list) const;
   // Streaks rushing outwards from the middle of the screen, while an object has SpeedLines.
@@ -29,7 +32,13 @@ class UiPainter {
   void PaintLabel(const std::string& text, float pixelSize, const ScreenRect& box, bool centered,
                   ImU32 color, float outline, ImDrawList& list) const;
 
+  // The outline of one line of text, under it: a line drawn with `outlines_`' glyphs, or eight
+  // copies shifted by `outline` pixels each way.
+  void PaintOutline(const char* begin, const char* end, float pixelSize, ImVec2 at, ImU32 color,
+                    float outline, ImDrawList& list) const;
+
   ImFont* font_;
+  OutlinedFont* outlines_;
 };
 
 }  // namespace tw::desktop

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/desktop/outlined_font.h"
 #include "platform/desktop/program_cache.h"
 
 namespace tw::desktop {
@@ -100,11 +101,12 @@ bool UiRenderer::Init(std::string* error) {
 }
 
 void UiRenderer::ForgetLostObjects() {
-  program_ = fontTexture_ = vao_ = vertexBuffer_ = indexBuffer_ = 0;
+  program_ = fontTexture_ = outlineTexture_ = vao_ = vertexBuffer_ = indexBuffer_ = 0;
 }
 
 UiRenderer::~UiRenderer() {
   glDeleteTextures(1, &fontTexture_);
+  glDeleteTextures(1, &outlineTexture_);
   glDeleteBuffers(1, &vertexBuffer_);
   glDeleteBuffers(1, &indexBuffer_);
   glDeleteVertexArrays(1, &vao_);
@@ -123,8 +125,34 @@ void UiRenderer::PointAttributesAt(size_t firstVertex) {
                         at(offsetof(ImDrawVert, col)));
 }
 
-void UiRenderer::Draw(const ImDrawData& data, int width, int height) {
+// The outline glyphs' texture is made with the first outline drawn (a new context makes it
+// again, whole); after that only the rows of newly baked glyphs go up.
+void UiRenderer::UploadOutlines(OutlinedFont& outlines) {
+  int first = 0, end = 0;
+  outlines.TakeChangedRows(&first, &end);
+  if (!outlineTexture_) {
+    if (end == 0) return;  // nothing baked yet: nothing can be drawn with it
+    glGenTextures(1, &outlineTexture_);
+    glBindTexture(GL_TEXTURE_2D, outlineTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outlines.width(), outlines.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, outlines.pixels().data());
+    return;
+  }
+  if (end <= first) return;
+  glBindTexture(GL_TEXTURE_2D, outlineTexture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, outlines.width(), end - first, GL_RGBA,
+                  GL_UNSIGNED_BYTE,
+                  outlines.pixels().data() + static_cast<size_t>(first) * outlines.width());
+}
+
+void UiRenderer::Draw(const ImDrawData& data, int width, int height, OutlinedFont* outlines) {
   if (data.CmdListsCount == 0 || data.DisplaySize.x <= 0 || data.DisplaySize.y <= 0) return;
+  if (outlines) UploadOutlines(*outlines);
+  const ImTextureID outlineId = outlines ? outlines->TextureId() : nullptr;
   const ImVec2 scale = data.FramebufferScale;
   glViewport(0, 0, width, height);
   glEnable(GL_BLEND);
@@ -162,7 +190,10 @@ void UiRenderer::Draw(const ImDrawData& data, int width, int height) {
         PointAttributesAt(cmd.VtxOffset);
         pointedAt = cmd.VtxOffset;
       }
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+      const ImTextureID id = cmd.GetTexID();
+      glBindTexture(GL_TEXTURE_2D, id == outlineId
+                                       ? outlineTexture_
+                                       : static_cast<GLuint>(reinterpret_cast<intptr_t>(id)));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));

@@ -15,6 +15,8 @@ struct ImDrawData;
 
 namespace tw::desktop {
 
+class OutlinedFont;
+
 class UiRenderer {
  public:
   // Needs a current OpenGL context and ImGui's font atlas built with its fonts; uploads the
@@ -27,15 +29,17 @@ class UiRenderer {
   // The context these objects lived in was lost: they are forgotten, not deleted.
   void ForgetLostObjects();
 
-  // Draws into the bound framebuffer, `width` x `height` pixels.
-  void Draw(const ImDrawData& data, int width, int height);
+  // Draws into the bound framebuffer, `width` x `height` pixels. `outlines` (may be null) are
+  // the outline glyphs the lists may draw with; what was baked into them since is uploaded.
+  void Draw(const ImDrawData& data, int width, int height, OutlinedFont* outlines);
 
  private:
   UiRenderer() = default;
   bool Init(std::string* error);
   void PointAttributesAt(size_t firstVertex);
+  void UploadOutlines(OutlinedFont& outlines);
 
-  GLuint program_ = 0, fontTexture_ = 0;
+  GLuint program_ = 0, fontTexture_ = 0, outlineTexture_ = 0;
   GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   GLint projectionLocation_ = -1, textureLocation_ = -1;
 };

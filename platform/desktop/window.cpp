@@ -97,7 +97,7 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
   if (!InitImGui(options, error)) return false;
   scene_ = SceneRenderer::Create(error);
   if (!scene_) return false;
-  painter_ = std::make_unique<UiPainter>(font_);
+  painter_ = std::make_unique<UiPainter>(font_, outlines_.get());
   UpdateDrawableSize();
   lastPoll_ = std::chrono::steady_clock::now();
   return true;
@@ -144,7 +144,9 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
   if (arrowCursor_) SDL_SetCursor(arrowCursor_);
 #endif
   ui_ = UiRenderer::Create(error);
-  return ui_ != nullptr;
+  if (!ui_) return false;
+  outlines_ = std::make_unique<OutlinedFont>(*font_);  // the atlas is built now
+  return true;
 }
 
 bool Window::RestoreGraphics(std::string* error) {
@@ -367,7 +369,7 @@ int Window::DrawWidgets(Engine& engine) {
   ImGui::PopStyleVar(2);
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
-  ui_->Draw(*data, fbWidth_, fbHeight_);
+  ui_->Draw(*data, fbWidth_, fbHeight_, outlines_.get());
   int calls = 0;
   for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;
   return calls;

@@ -34,6 +34,7 @@ struct WindowOptions {
 class SceneRenderer;
 class UiPainter;
 class UiRenderer;
+class OutlinedFont;
 
 class Window {
  public:
@@ -102,6 +103,7 @@ class Window {
   int captureWidth_ = 0, captureHeight_ = 0;
   Engine* lastDrawn_ = nullptr;
   std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<OutlinedFont> outlines_;  // kept over a lost context: only its texture goes
   std::unique_ptr<UiPainter> painter_;
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<AudioMixer> audio_;

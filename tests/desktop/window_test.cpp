@@ -275,6 +275,64 @@ TEST_F(WindowTest, TextOutlineDrawsADarkEdge) {
   EXPECT_GT(DrawAndCapture().Count(dark, OnScreen(kTextRect)), 100);
 }
 
+struct OutlineCase {
+  const char* name;
+  float fontSize;  // on the canvas
+};
+
+class OutlineWidthTest : public WindowTest, public ::testing::WithParamInterface<OutlineCase> {};
+
+// The outline is a band of the same width all round a letter: a share of the text's size, and a
+// pixel at the least. An "I" is a bar, so each side's band is a run of dark pixels.
+TEST_P(OutlineWidthTest, TheOutlineIsAsWideOnEverySide) {
+  AddSky(kSky);
+  Text& text = AddText("I");
+  text.rect = {140, 300, 800, 800};
+  text.fontSize = GetParam().fontSize;
+  text.outline = true;
+  Frame f = DrawAndCapture();
+  const ScreenRect box = OnScreen(text.rect);
+  const float pixelSize = text.fontSize * box.width() / text.rect.w;
+  const float expected = std::max(1.0f, pixelSize * 0.06f);
+  auto dark = [](Color c) { return c.r + c.g + c.b < 0.9f; };
+  auto light = [](Color c) { return c.r + c.g + c.b > 2.4f; };
+  // From a point on the bar, the run of dark pixels past the bar's edge, one way.
+  auto band = [&](int x, int y, int stepX, int stepY) {
+    while (x >= 0 && y >= 0 && x < f.width && y < f.height && !dark(f.Pixel(x, y))) {
+      x += stepX;
+      y += stepY;
+    }
+    int run = 0;
+    for (; x >= 0 && y >= 0 && x < f.width && y < f.height && dark(f.Pixel(x, y)); ++run) {
+      x += stepX;
+      y += stepY;
+    }
+    return run;
+  };
+  // The middle of the bar: the first light pixel on the middle row.
+  const int midY = static_cast<int>(CentreY(box));
+  int barX = static_cast<int>(box.x0);
+  while (barX < box.x1 && !light(f.Pixel(barX, midY))) ++barX;
+  while (light(f.Pixel(barX + 1, midY))) ++barX;  // to its right edge, then back to the middle
+  int left = barX;
+  while (light(f.Pixel(left - 1, midY))) --left;
+  barX = (left + barX) / 2;
+  ASSERT_TRUE(light(f.Pixel(barX, midY))) << "no letter at the middle of its box";
+  const int widths[] = {band(barX, midY, -1, 0), band(barX, midY, 1, 0), band(barX, midY, 0, -1),
+                        band(barX, midY, 0, 1)};
+  const char* sides[] = {"left", "right", "top", "bottom"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GE(widths[i], std::max(1.0f, expected - 1)) << sides[i] << ", expected " << expected;
+    EXPECT_LE(widths[i], expected + 1) << sides[i] << ", expected about " << expected;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OutlineWidthTest,
+                         ::testing::Values(OutlineCase{"SmallTextOnePixel", 24},
+                                           OutlineCase{"HeadlineText", 150},
+                                           OutlineCase{"HugeText", 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct RadialCase {
   const char* name;
   float fill;
