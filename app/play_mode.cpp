@@ -19,17 +19,30 @@ int RunPlay(const Options&) {
 }
 #else
 
+// The first frame is on the screen before the content's passability proof: the proof is a part
+// of the start the player would otherwise wait through. It runs before the next frame takes any
+// input, so no run begins before it, and content it refuses ends the game with its lines, as a
+// refusal before the window opens does.
 int RunPlay(const Options& options) {
-  return WithSession(options, SessionKind::Play, [](Session& s) {
+  return WithSessionProvingContentLater(options, SessionKind::Play, [](OpenSession& open) {
+    Session& s = open.session();
     s.engine.LoadSceneNow(names::kMainMenuScene);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    bool proven = false;
     while (s.window->Poll(s.engine)) {
       auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
       // Whole microseconds: a recorded frame's length then takes two bytes, not four.
       s.window->Frame(s.engine, replay::RoundToMicroseconds(std::min(dt, 0.1f)));
+      if (!proven) {
+        if (auto refusal = open.ProveContent()) {
+          std::cerr << *refusal;
+          return 2;
+        }
+        proven = true;
+      }
       s.window->Pace(s.engine);
     }
     return 0;

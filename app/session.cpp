@@ -194,14 +194,15 @@ std::unique_ptr<OpenSession> OpenSession::OpenWith(const Options& options, Sessi
   return std::unique_ptr<OpenSession>(new OpenSession(std::move(p)));
 }
 
-int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
-                AudioOut* scriptAudio, Device* scriptDevice, LogSink* scriptLog,
-                script::ScriptOutput* scriptOut) {
-  auto open = OpenSession::Open(options, kind, scriptAudio, scriptDevice, scriptLog, scriptOut);
+namespace {
+
+// The body's status, or 2 for what it threw; a store that cannot be written at the end is one
+// error line and status 1.
+int RunAndClose(std::unique_ptr<OpenSession> open, const std::function<int(OpenSession&)>& body) {
   if (!open) return 2;
   int status = 2;
   try {
-    status = body(open->session());
+    status = body(*open);
   } catch (const std::exception& e) {
     std::cerr << "error: " << PrintableText(e.what()) << '\n';
   }
@@ -210,6 +211,21 @@ int WithSession(const Options& options, SessionKind kind, const std::function<in
     if (status == 0) status = 1;
   }
   return status;
+}
+
+}  // namespace
+
+int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
+                AudioOut* scriptAudio, Device* scriptDevice, LogSink* scriptLog,
+                script::ScriptOutput* scriptOut) {
+  return RunAndClose(
+      OpenSession::Open(options, kind, scriptAudio, scriptDevice, scriptLog, scriptOut),
+      [&body](OpenSession& open) { return body(open.session()); });
+}
+
+int WithSessionProvingContentLater(const Options& options, SessionKind kind,
+                                   const std::function<int(OpenSession&)>& body) {
+  return RunAndClose(OpenSession::OpenProvingContentLater(options, kind), body);
 }
 
 }  // namespace tw::app

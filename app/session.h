@@ -76,5 +76,10 @@ class OpenSession {
 int WithSession(const Options& options, SessionKind kind, const std::function<int(Session&)>& body,
                 AudioOut* scriptAudio = nullptr, Device* scriptDevice = nullptr,
                 LogSink* scriptLog = nullptr, script::ScriptOutput* scriptOut = nullptr);
+// As WithSession, for a front end that shows its first frame before the content's passability
+// proof: `body` asks for OpenSession::ProveContent() before the next frame takes input, and ends
+// the session with the refusal's lines when the content fails it.
+int WithSessionProvingContentLater(const Options& options, SessionKind kind,
+                                   const std::function<int(OpenSession&)>& body);
 
 }  // namespace tw::app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iostream>
+#include <iterator>
 
 #include "platform/desktop/meshes.h"
 #include "platform/desktop/program_cache.h"
@@ -142,21 +144,8 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(std::string* error) {
 }
 
 bool SceneRenderer::Init(std::string* error) {
-  const std::filesystem::path kept = ProgramCacheFolder();
-  for (int style = 0; style < kSurfaceStyles; ++style) {
-    GLuint program = BuildKeptProgram(
-        kept, MeshVertexShader(GlslDialect::Desktop330),
-        MeshFragmentShader(GlslDialect::Desktop330, static_cast<SurfaceStyle>(style)), error);
-    if (!program) return false;
-    meshPrograms_[style] = program;
-    meshUniforms_[style] = {glGetUniformLocation(program, "uViewProjection"),
-                            glGetUniformLocation(program, "uSunDirection"),
-                            glGetUniformLocation(program, "uAmbient"),
-                            glGetUniformLocation(program, "uCameraPosition"),
-                            glGetUniformLocation(program, "uFogColor"),
-                            glGetUniformLocation(program, "uFogShape")};
-  }
-  colorProgram_ = BuildKeptProgram(kept, ColorVertexShader(GlslDialect::Desktop330),
+  keptPrograms_ = ProgramCacheFolder();
+  colorProgram_ = BuildKeptProgram(keptPrograms_, ColorVertexShader(GlslDialect::Desktop330),
                                    ColorFragmentShader(GlslDialect::Desktop330), error);
   if (!colorProgram_) return false;
   colorTransform_ = glGetUniformLocation(colorProgram_, "uTransform");
@@ -203,6 +192,38 @@ bool SceneRenderer::Init(std::string* error) {
   return true;
 }
 
+// A mesh program is built the first time a frame draws its style: the first frame, which the
+// player waits for, builds only the styles it shows. The frame after it builds the rest, so that
+// none is built in the middle of a run (a browser, or a first start, compiles each afresh).
+void SceneRenderer::BuildMeshPrograms(bool allStyles) {
+  for (int style = 0; style < kSurfaceStyles; ++style) {
+    if (meshPrograms_[style] || failedStyles_[style] || !(allStyles || stylesDrawn_[style]))
+      continue;
+    std::string error;
+    GLuint program = BuildKeptProgram(
+        keptPrograms_, MeshVertexShader(GlslDialect::Desktop330),
+        MeshFragmentShader(GlslDialect::Desktop330, static_cast<SurfaceStyle>(style)), &error);
+    if (!program) {
+      // Said once; that style's meshes are left out rather than drawn with no program.
+      failedStyles_[style] = true;
+      std::cerr << "error: the surface style " << style << " cannot be drawn: " << error << '\n';
+      continue;
+    }
+    meshPrograms_[style] = program;
+    meshUniforms_[style] = {glGetUniformLocation(program, "uViewProjection"),
+                            glGetUniformLocation(program, "uSunDirection"),
+                            glGetUniformLocation(program, "uAmbient"),
+                            glGetUniformLocation(program, "uCameraPosition"),
+                            glGetUniformLocation(program, "uFogColor"),
+                            glGetUniformLocation(program, "uFogShape")};
+  }
+}
+
+int SceneRenderer::meshProgramsBuilt() const {
+  return static_cast<int>(std::count_if(std::begin(meshPrograms_), std::end(meshPrograms_),
+                                        [](GLuint program) { return program != 0; }));
+}
+
 void SceneRenderer::ForgetLostObjects() {
   for (GpuMesh& mesh : meshes_) mesh = GpuMesh{};
   instanceBuffer_ = colorVao_ = colorBuffer_ = colorProgram_ = 0;
@@ -231,6 +252,8 @@ int SceneRenderer::Draw(const Engine& engine, int width, int height) {
   int calls = DrawSky(engine, camera, aspect, &horizon);
 
   CollectInstances(engine, camera);
+  BuildMeshPrograms(/*allStyles=*/framesDrawn_ > 0);
+  ++framesDrawn_;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -293,6 +316,7 @@ void SceneRenderer::CollectInstances(const Engine& engine, const CameraView& cam
     opaque_[k].clear();
     transparent_[k].clear();
   }
+  std::fill(std::begin(stylesDrawn_), std::end(stylesDrawn_), false);
   for (const auto& object : engine.objects()) {
     if (!IsDrawn(*object)) continue;
     for (const auto& component : object->components()) {
@@ -310,6 +334,7 @@ void SceneRenderer::CollectInstances(const Engine& engine, const CameraView& cam
       instance.color[3] = color.a;
       instance.lit = lit ? 1.0f : 0.0f;
       instance.surface = static_cast<float>(renderer->surface);
+      stylesDrawn_[static_cast<int>(renderer->surface)] = true;
       int kind = static_cast<int>(renderer->mesh);
       (color.a < 1 ? transparent_ : opaque_)[kind].push_back(instance);
     }
@@ -323,6 +348,7 @@ void SceneRenderer::CollectInstances(const Engine& engine, const CameraView& cam
 void SceneRenderer::SetMeshUniforms(const CameraView& camera, float aspect, const Color& fog) {
   Mat4 viewProjection = camera.ViewProjection(aspect);
   for (int style = 0; style < kSurfaceStyles; ++style) {
+    if (!meshPrograms_[style]) continue;
     const MeshUniforms& u = meshUniforms_[style];
     glUseProgram(meshPrograms_[style]);
     glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m.data());
@@ -355,11 +381,13 @@ int SceneRenderer::DrawInstances(const CameraView& camera, float aspect, const C
     for (size_t start = 0; start < group.size();) {
       size_t end = start + 1;
       while (end < group.size() && group[end].surface == group[start].surface) ++end;
-      glUseProgram(meshPrograms_[static_cast<int>(group[start].surface)]);
-      DrawInstanced(kind, first, end - start);
+      if (GLuint program = meshPrograms_[static_cast<int>(group[start].surface)]) {
+        glUseProgram(program);
+        DrawInstanced(kind, first, end - start);
+        ++calls;
+      }
       first += end - start;
       start = end;
-      ++calls;
     }
   };
   // The back faces of an opaque closed mesh are always behind its front ones, so they are

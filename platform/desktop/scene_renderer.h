@@ -3,6 +3,7 @@
 // trails behind moving objects and particle bursts. Meshes go out as one instanced draw per
 // shape and blend mode, so the draw count does not grow with the number of objects.
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,6 +54,10 @@ class SceneRenderer {
   // Draws into the bound framebuffer and returns the number of draw calls made.
   int Draw(const Engine& engine, int width, int height);
 
+  // How many of the surface styles' programs are built so far: those the first frame drew
+  // with, and after the second frame all of them.
+  int meshProgramsBuilt() const;
+
  private:
   struct Instance {
     float model[16];
@@ -81,14 +86,19 @@ class SceneRenderer {
   int DrawFlash(const Color& flash);
   void CollectInstances(const Engine& engine, const CameraView& camera);
   int DrawInstances(const CameraView& camera, float aspect, const Color& fog);
+  void BuildMeshPrograms(bool allStyles);
   void SetMeshUniforms(const CameraView& camera, float aspect, const Color& fog);
   void DrawInstanced(int kind, size_t first, size_t count);
   void AddTrails(const Engine& engine);
   void AddParticles(const Engine& engine, const CameraView& camera);
   int DrawColorVertices(const Mat4& transform, GLenum mode);
 
-  // One mesh program per surface style, in SurfaceStyle's order.
+  // One mesh program per surface style, in SurfaceStyle's order; 0 until it is built.
   GLuint meshPrograms_[kSurfaceStyles] = {}, colorProgram_ = 0;
+  std::filesystem::path keptPrograms_;      // where built programs are kept between starts
+  bool stylesDrawn_[kSurfaceStyles] = {};   // by this frame's meshes
+  bool failedStyles_[kSurfaceStyles] = {};  // said once, not built again
+  int framesDrawn_ = 0;
   // Where the programs' uniforms are, found once: asking by name is a string lookup per call
   // (in a browser, in JavaScript), which a frame need not pay.
   struct MeshUniforms {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,6 +63,11 @@ std::string RunCommand(const std::string& command, int* status) {
   while (pipe && fgets(buf, sizeof buf, pipe.get())) output += buf;
   *status = pipe ? WEXITSTATUS(pclose(pipe.release())) : -1;
   return output;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class GameWindowTest : public ::testing::Test {
@@ -138,6 +144,41 @@ TEST_F(GameWindowTest, PlaysARunAndDrawsTheRoadTheSkyAndTheResults) {
 // A new player's first menu shows the ball the shop marks as selected (the black one). The
 // first-run choices are written after the scene applied the stored ones, so the scene's own ball
 // is what shows then, and it has to be that black ball.
+// The game in its window shows its first frame before it proves the content's passability: a
+// layout with a wall across the road still ends it with the lines a script gets, status 2, and
+// the store as it was, before any run can begin.
+TEST_F(GameWindowTest, ImpassableContentEndsTheGameAfterItsFirstFrameWithTheScriptsLines) {
+  const fs::path content = dir_ / "wall.json";
+  std::ofstream(content) << R"({"layouts": [{"name": "wall",
+      "road": {"center": [0, -0.5, 30], "size": [10, 1, 60]},
+      "obstacles": [{"center": [0, 0.75, 30], "size": [10, 1.5, 1.5]}]}]})";
+  const fs::path script = dir_ / "menu.tw";
+  std::ofstream(script) << "load \"Main Menu\"\nframes 1\n";
+  const std::string data = " --data-dir " + (dir_ / "data").string();
+  int status = 0;
+  RunCommand(std::string(TW_BINARY) + " script " + script.string() + data + " >/dev/null", &status);
+  ASSERT_EQ(status, 0) << "the store could not be made";
+  const std::string storeBefore = ReadFile(dir_ / "data" / "prefs.db");
+
+  const std::string withContent = data + " --content " + content.string();
+  // Only the error lines: the Main Menu's own log lines also go to standard error.
+  auto errorLines = [&](const std::string& command) {
+    RunCommand(command + withContent + " 2>" + (dir_ / "err.txt").string() + " >/dev/null",
+               &status);
+    std::istringstream printed(ReadFile(dir_ / "err.txt"));
+    std::string lines;
+    for (std::string line; std::getline(printed, line);)
+      if (line.rfind("error: ", 0) == 0) lines += line + "\n";
+    return lines;
+  };
+  const std::string scriptSays = errorLines(std::string(TW_BINARY) + " script " + script.string());
+  ASSERT_NE(scriptSays.find("every path is blocked"), std::string::npos) << scriptSays;
+  const std::string gameSays = errorLines(TW_BINARY);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(gameSays, scriptSays);
+  EXPECT_EQ(ReadFile(dir_ / "data" / "prefs.db"), storeBefore);
+}
+
 TEST_F(GameWindowTest, TheFirstMenuOfANewStoreShowsTheSelectedBall) {
   fs::path script = dir_ / "menu.tw";
   std::ofstream(script) << "load \"Main Menu\"\n"

@@ -544,6 +544,32 @@ TEST_F(WindowTest, AMeshReachingIntoSightIsDrawnWhereverItsCentreIs) {
   }
 }
 
+// The first frame builds the programs of the styles it shows only; the next builds the others,
+// so that a style first seen in the middle of a run has its program ready.
+TEST_F(WindowTest, TheFirstFrameBuildsOnlyTheProgramsItDrawsWithAndTheNextBuildsTheRest) {
+  AddSky(kSky);
+  AddCamera();
+  GameObject& road =
+      AddMesh("Road", MeshKind::Box, {0, -0.5f, 10}, {10, 1, 30}, MakeMaterial(kRoad));
+  road.GetComponent<MeshRenderer>()->surface = SurfaceStyle::Road;
+  std::string error;
+  auto renderer = SceneRenderer::Create(&error);
+  ASSERT_TRUE(renderer) << error;
+  EXPECT_EQ(renderer->meshProgramsBuilt(), 0);
+
+  const int width = window_->pixelWidth(), height = window_->pixelHeight();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_GT(renderer->Draw(*engine_, width, height), 0);
+  unsigned char below[4] = {};
+  glReadPixels(width / 2, height / 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, below);
+  EXPECT_FALSE(Near({below[0] / 255.0f, below[1] / 255.0f, below[2] / 255.0f, 1}, kSky))
+      << "the road is missing from the first frame";
+  EXPECT_EQ(renderer->meshProgramsBuilt(), 1);
+
+  renderer->Draw(*engine_, width, height);
+  EXPECT_EQ(renderer->meshProgramsBuilt(), 5);
+}
+
 TEST_F(WindowTest, ShadersAlsoCompileAsOpenGlEs3) {
   bool hasEs3 = false;
   GLint count = 0;
