@@ -38,18 +38,21 @@ void GiveBadKeysTheirFirstRunValues(SqlitePrefStore& store) {
   }
 }
 
+std::filesystem::path ContentFile(const Options& options) {
+  return options.contentFile ? std::filesystem::path(*options.contentFile)
+                             : content::DefaultTilesFile();
+}
+
 // The checker's lines for content that fails its proofs, one "error: " line each.
 std::optional<std::string> RefusalOfUnprovenContent(const content::TileSet& tiles,
-                                                    const Options& options) {
+                                                    const std::filesystem::path& contentFile) {
   // The proofs take a while under the sanitizers; sessions of one process (the grammar fuzzer's
   // runs, the browser's restarts) reuse the verdict on the same layouts.
   static std::optional<std::pair<content::TileSet, std::vector<std::string>>> last;
   if (!last || last->first != tiles) last.emplace(tiles, content::ProofFailures(tiles));
   const auto& failures = last->second;
   if (failures.empty()) return std::nullopt;
-  const std::string file = (options.contentFile ? std::filesystem::path(*options.contentFile)
-                                                : content::DefaultTilesFile())
-                               .string();
+  const std::string file = contentFile.string();
   std::string lines;
   for (const std::string& failure : failures)
     lines += "error: " + PrintableText(file + ": " + failure) + "\n";
@@ -80,6 +83,8 @@ class LogRoute {
 // scene's objects go before the stand-ins, the stand-ins before the store.
 struct OpenSession::Parts {
   content::TileSet tiles;
+  std::filesystem::path contentFile;
+  std::optional<std::optional<std::string>> proofRefusal;  // set once the proof has run
   std::unique_ptr<WindowFrontEnd> window;
   std::filesystem::path dataDir;
   std::optional<DataDirLock> lock;  // before the log and the store: a second copy changes nothing
@@ -98,6 +103,12 @@ OpenSession::~OpenSession() {
 }
 Session& OpenSession::session() { return *parts_->session; }
 
+std::optional<std::string> OpenSession::ProveContent() {
+  Parts& p = *parts_;
+  if (!p.proofRefusal) p.proofRefusal = RefusalOfUnprovenContent(p.tiles, p.contentFile);
+  return *p.proofRefusal;
+}
+
 std::optional<std::string> OpenSession::Close() {
   Parts& p = *parts_;
   p.session.reset();
@@ -115,19 +126,33 @@ std::unique_ptr<OpenSession> OpenSession::Open(const Options& options, SessionKi
                                                AudioOut* scriptAudio, Device* scriptDevice,
                                                LogSink* scriptLog,
                                                script::ScriptOutput* scriptOut) {
+  return OpenWith(options, kind, true, scriptAudio, scriptDevice, scriptLog, scriptOut);
+}
+
+std::unique_ptr<OpenSession> OpenSession::OpenProvingContentLater(const Options& options,
+                                                                  SessionKind kind) {
+  return OpenWith(options, kind, false, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::unique_ptr<OpenSession> OpenSession::OpenWith(const Options& options, SessionKind kind,
+                                                   bool proveContentFirst, AudioOut* scriptAudio,
+                                                   Device* scriptDevice, LogSink* scriptLog,
+                                                   script::ScriptOutput* scriptOut) {
   auto p = std::make_unique<Parts>();
+  p->contentFile = ContentFile(options);
   try {
-    p->tiles =
-        content::LoadTileSet(options.contentFile ? std::filesystem::path(*options.contentFile)
-                                                 : content::DefaultTilesFile());
+    p->tiles = content::LoadTileSet(p->contentFile);
   } catch (const std::exception& e) {
     std::cerr << "error: " << PrintableText(e.what()) << '\n';
     return nullptr;
   }
   // Content with a layout the ball cannot get through would end every run at the same wall.
-  if (auto refusal = RefusalOfUnprovenContent(p->tiles, options)) {
-    std::cerr << *refusal;
-    return nullptr;
+  if (proveContentFirst) {
+    p->proofRefusal = RefusalOfUnprovenContent(p->tiles, p->contentFile);
+    if (*p->proofRefusal) {
+      std::cerr << **p->proofRefusal;
+      return nullptr;
+    }
   }
   if (kind == SessionKind::Play || options.window) {
     std::string error;

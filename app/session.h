@@ -43,7 +43,16 @@ class OpenSession {
                                            Device* scriptDevice = nullptr,
                                            LogSink* scriptLog = nullptr,
                                            script::ScriptOutput* scriptOut = nullptr);
+  // As Open, for a front end that shows its first frame before the content's passability proof
+  // (the browser, where the proof is a part of the wait for the game): the proof waits for
+  // ProveContent(), which must have passed before a run can begin. The layouts are read, and
+  // unreadable ones refused, before anything opens, as with Open.
+  static std::unique_ptr<OpenSession> OpenProvingContentLater(const Options& options,
+                                                              SessionKind kind);
   ~OpenSession();  // writes the store as a normal exit does
+  // The passability proof's refusal, the lines Open prints for content it refuses ("error: "
+  // lines), or nullopt when the content passes. The proof runs once; later calls give its verdict.
+  std::optional<std::string> ProveContent();
   Session& session();
   // Ends the session as a normal exit does: the scene's objects go, then the store is written.
   // Returns why the store could not be written (its file then lacks the last changes).
@@ -52,6 +61,10 @@ class OpenSession {
  private:
   struct Parts;
   explicit OpenSession(std::unique_ptr<Parts> parts);
+  static std::unique_ptr<OpenSession> OpenWith(const Options& options, SessionKind kind,
+                                               bool proveContentFirst, AudioOut* scriptAudio,
+                                               Device* scriptDevice, LogSink* scriptLog,
+                                               script::ScriptOutput* scriptOut);
   std::unique_ptr<Parts> parts_;
 };
 

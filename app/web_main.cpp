@@ -44,6 +44,7 @@ constexpr char kContentDir[] = "/content";
 struct Play {
   std::unique_ptr<tw::app::OpenSession> session;
   Clock::time_point last;
+  int framesDrawn = 0;
 };
 // The browser calls a frame at a time and returns to the page in between, so the game lives
 // here rather than on main()'s stack.
@@ -57,7 +58,30 @@ std::string lastScriptErrors;
 constexpr float kLongestShownGap = 0.25f;
 constexpr float kNormalFrame = 1.0f / 60;
 
+// The game cannot go on: it says why on standard error, and the page says so in place of the
+// game. What was saved stays as it is.
+void CannotStart(const std::string& why) {
+  std::cerr << why;
+  tw::web::CannotStart(why);
+}
+
+// The content's passability proof waits until the first frame is on the screen: it is a part of
+// the start the player would otherwise wait through. It runs before the next frame takes any
+// input, so no run begins before it; content it refuses stops the game as a refusal at the
+// start does, and the session is closed as on a normal exit.
+bool ContentProven() {
+  auto refusal = play->session->ProveContent();
+  if (!refusal) return true;
+  emscripten_cancel_main_loop();
+  if (auto unsaved = play->session->Close()) std::cerr << "error: " << *unsaved << '\n';
+  delete play;
+  play = nullptr;
+  CannotStart(*refusal);
+  return false;
+}
+
 void PlayFrame() {
+  if (play->framesDrawn == 1 && !ContentProven()) return;
   tw::app::Session& s = play->session->session();
   s.window->Poll(s.engine);  // a page cannot be closed from inside; the tab just goes away
   auto now = Clock::now();
@@ -66,14 +90,18 @@ void PlayFrame() {
   // Whole microseconds, as on the desktop: a recorded frame's length then takes two bytes.
   s.window->Frame(s.engine, tw::replay::RoundToMicroseconds(
                                 dt > kLongestShownGap ? kNormalFrame : std::min(dt, 0.1f)));
+  ++play->framesDrawn;
   tw::web::AfterFrame();
 }
 
 int StartPlay() {
   tw::app::Options options;
   options.dataDir = kDataDir;
-  auto session = tw::app::OpenSession::Open(options, tw::app::SessionKind::Play);
-  if (!session) return 2;
+  auto session = tw::app::OpenSession::OpenProvingContentLater(options, tw::app::SessionKind::Play);
+  if (!session) {
+    CannotStart("");  // the reason is on standard error
+    return 2;
+  }
   session->session().engine.LoadSceneNow(tw::names::kMainMenuScene);
   play = new Play{std::move(session), Clock::now()};
   // The browser paces the frames (its display's refresh); main() returns and the game goes on.

@@ -6,10 +6,10 @@
 // - what one page load downloads;
 // - as a phone player meets it (390 x 844 at pixel ratio 3, the CPU slowed 4x): the first visit
 //   over a slow link (1.6 Mbps, 150 ms round trip) to the first frame, and what it transferred;
-//   a repeat visit once the service worker has kept the site (median and fastest of five, with
-//   the steps of the fastest start, and what a traced one compiled of the WebAssembly); the
-//   frame rate in a run, the main thread's time per frame and the processor time per frame of
-//   the GPU process, where software WebGL rasterises.
+//   a repeat visit once the service worker has kept the site and the save is written (median
+//   and fastest of five, with the steps of the fastest start, and what a traced one compiled of
+//   the WebAssembly); the frame rate in a run, the main thread's time per frame and the
+//   processor time per frame of the GPU process, where software WebGL rasterises.
 // Arguments after the two paths name the parts to run (frame, load, phone; default all).
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
@@ -106,9 +106,12 @@ async function phoneFigures(browser, server) {
     await waitForFrames(first, 1, 180000);
     const firstMs = await first.evaluate(() => window.tarnwick.firstFrameMs);
     const firstBytes = first.transferred();
-    // The player stays until the service worker has kept the site, as anyone who plays does.
+    // The player stays until the service worker has kept the site and the game has written its
+    // save, as anyone who plays does: a player coming back has a store to open.
     await first.waitForFunction(async () => (await navigator.serviceWorker.ready).active.state ===
                                             "activated", {timeout: 120000});
+    await first.waitForFunction(() => window.tarnwick.syncs > 0 && window.tarnwick.allSaved(),
+                                {timeout: 60000});
     await first.close();
     // Back later, the same browser: the worker answers from what it kept. The median and the
     // fastest of a few visits (on a busy machine every slower one was slowed by something else),

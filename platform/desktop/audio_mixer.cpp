@@ -36,7 +36,13 @@ class AudioMixer::DeviceLock {
   SDL_AudioDeviceID device_;
 };
 
-AudioMixer::AudioMixer() {
+AudioMixer::AudioMixer(DeviceOpening opening) {
+  if (opening == DeviceOpening::Now) OpenDevice();
+}
+
+void AudioMixer::OpenDevice() {
+  if (lookedForDevice_) return;
+  lookedForDevice_ = true;
   SilenceAlsaErrorPrinting();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::Info(std::string("no sound: ") + SDL_GetError());
@@ -56,6 +62,9 @@ AudioMixer::AudioMixer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  // A pause asked for before the device was found holds from its first buffer. The device
+  // opens paused: its thread does not mix yet.
+  voices_.SetPaused(paused_);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -139,12 +148,15 @@ int AudioMixer::Start(const std::string& name, float volume, bool loop) {
 // (held, they would all sound at once, and fill every channel).
 void AudioMixer::PlayOneShot(const AudioClip& clip, float volume) {
   ++oneShotsPlayed_;
-  if (device_ && !paused_) Start(clip.name, volume, false);
+  if (paused_) return;
+  OpenDevice();
+  if (device_) Start(clip.name, volume, false);
 }
 
 // A loop started while paused waits for the resume, and then sounds from its start.
 void AudioMixer::StartLoop(const void* id, const AudioClip& clip, float volume) {
   StopLoop(id);
+  OpenDevice();
   loops_[id] = device_ ? Start(clip.name, volume, true) : VoiceMix::kNoVoice;
 }
 

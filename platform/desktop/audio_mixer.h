@@ -4,6 +4,10 @@
 // nothing on the way to the first frame waits for sound; a voice on a clip still being made
 // starts the moment its samples are ready. Without an audio device the mixer stays silent and
 // keeps its state, so the game runs the same.
+//
+// The window's mixer looks for the device at the first sound rather than when it is made: a
+// session that plays nothing (a script, whose sounds are printed, or a benchmark) never claims
+// the sound card, and never waits at its end for SDL to play out the device's last buffers.
 #include <SDL_audio.h>
 
 #include <future>
@@ -20,7 +24,8 @@ namespace tw::desktop {
 
 class AudioMixer : public AudioOut {
  public:
-  AudioMixer();
+  enum class DeviceOpening { Now, AtFirstSound };
+  explicit AudioMixer(DeviceOpening opening = DeviceOpening::Now);
   ~AudioMixer() override;
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
@@ -32,6 +37,7 @@ class AudioMixer : public AudioOut {
   void SetPaused(bool paused) override;
   bool paused() const override { return paused_; }
 
+  // False too while a mixer made with DeviceOpening::AtFirstSound has not played yet.
   bool hasDevice() const { return device_ != 0; }
   bool IsLooping(const void* id) const { return loops_.count(id) > 0; }
   // Channels sounding now (0 when silent); paused channels count, and those whose clip is
@@ -45,6 +51,7 @@ class AudioMixer : public AudioOut {
   // Holds the device's lock, which the audio thread holds while it mixes.
   class DeviceLock;
   static void FillDeviceBuffer(void* mixer, Uint8* stream, int bytes);
+  void OpenDevice();  // once: later calls keep what the first found
 
   std::shared_ptr<const ClipSamples> Clip(const std::string& name, bool loop);
   void MakeClipLater(const std::string& name, std::shared_ptr<ClipSamples> clip);
@@ -54,6 +61,7 @@ class AudioMixer : public AudioOut {
   int Start(const std::string& name, float volume, bool loop);
 
   SDL_AudioDeviceID device_ = 0;
+  bool lookedForDevice_ = false;
   bool paused_ = false;
   int oneShotsPlayed_ = 0;
   VoiceMix voices_;  // shared with the audio thread: only under a DeviceLock

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <thread>
 
-#include "backends/imgui_impl_sdl.h"
 #include "platform/desktop/floating_texts.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl.h"
@@ -58,8 +57,7 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
     return false;
   }
   videoReady_ = true;
-  // The sound first: its clips are worked out on threads while the window and renderer get ready.
-  audio_ = std::make_unique<AudioMixer>();
+  audio_ = std::make_unique<AudioMixer>(AudioMixer::DeviceOpening::AtFirstSound);
   // SDL falls back to drivers that show nothing; without a real display there is no window.
   std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -138,10 +136,13 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
     config.SizePixels = kFontPixelSize;
     font_ = io.Fonts->AddFontDefault(&config);
   }
-  if (!ImGui_ImplSDL2_InitForOpenGL(window_, glContext_)) {
-    *error = "cannot start the UI's input";
-    return false;
-  }
+  io.BackendPlatformName = "tarnwick";
+#ifndef __EMSCRIPTEN__
+  // The arrow over the whole window, as over any window of the desktop: the widgets take their
+  // presses through our own input (input.h), never ImGui's.
+  arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (arrowCursor_) SDL_SetCursor(arrowCursor_);
+#endif
   ui_ = UiRenderer::Create(error);
   if (!ui_) return false;
   outlines_ = std::make_unique<OutlinedFont>(*font_);  // the atlas is built now
@@ -164,18 +165,20 @@ bool Window::RestoreGraphics(std::string* error) {
 }
 
 Window::~Window() {
-  audio_.reset();
   if (glContext_) {
     scene_.reset();
     ui_.reset();
-    if (imguiReady_) ImGui_ImplSDL2_Shutdown();
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &colorBuffer_);
     glDeleteRenderbuffers(1, &depthBuffer_);
     SDL_GL_DeleteContext(glContext_);
   }
   if (imguiReady_) ImGui::DestroyContext();
+  if (arrowCursor_) SDL_FreeCursor(arrowCursor_);
   if (window_) SDL_DestroyWindow(window_);
+  // The sound last: closing its device waits while SDL plays out the last buffers (~25 ms), and
+  // the window need not stay on the screen for that.
+  audio_.reset();
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -325,10 +328,28 @@ int Window::DrawScene(Engine& engine) {
   return calls + DrawWidgets(engine);
 }
 
+// What ImGui needs of the window for a frame: its size, pixels per unit, and the time since the
+// last. ImGui takes no input here (the canvas is ImGuiWindowFlags_NoInputs), so nothing asks the
+// display server where the pointer is.
+void Window::StartUiFrame() {
+  ImGuiIO& io = ImGui::GetIO();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) w = h = 0;
+  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  if (w > 0 && h > 0)
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(fbWidth_) / static_cast<float>(w),
+                                        static_cast<float>(fbHeight_) / static_cast<float>(h));
+  const auto now = std::chrono::steady_clock::now();
+  const float seconds = std::chrono::duration<float>(now - lastUiFrame_).count();
+  io.DeltaTime = lastUiFrame_.time_since_epoch().count() > 0 && seconds > 0 ? seconds : 1.0f / 60;
+  lastUiFrame_ = now;
+  ImGui::NewFrame();
+}
+
 // Widgets go on the draw list of one invisible window that covers the screen.
 int Window::DrawWidgets(Engine& engine) {
-  ImGui_ImplSDL2_NewFrame();
-  ImGui::NewFrame();
+  StartUiFrame();
   const ImGuiIO& io = ImGui::GetIO();
   painter_->PaintSpeedLines(engine, io.DisplaySize.x, io.DisplaySize.y,
                             *ImGui::GetBackgroundDrawList());

@@ -18,6 +18,7 @@
 #include "platform/engine/engine.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 struct ImFont;
 union SDL_Event;
 
@@ -88,12 +89,15 @@ class Window {
   void HandleEvent(Engine& engine, const SDL_Event& event);
   void HandleKey(Engine& engine, const SDL_Event& event);
   int DrawWidgets(Engine& engine);
+  void StartUiFrame();
 
   SDL_Window* window_ = nullptr;
   void* glContext_ = nullptr;
   bool videoReady_ = false;
   bool imguiReady_ = false;
   ImFont* font_ = nullptr;
+  SDL_Cursor* arrowCursor_ = nullptr;
+  std::chrono::steady_clock::time_point lastUiFrame_;  // none yet: the epoch
   unsigned framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
   int fbWidth_ = 0, fbHeight_ = 0;  // the window's drawable size at the last frame
   int captureWidth_ = 0, captureHeight_ = 0;

@@ -20,6 +20,10 @@ EM_JS(void, PageAfterFrame, (), {
   if (Module.tarnwickAfterFrame) Module.tarnwickAfterFrame();
 });
 
+EM_JS(void, PageCannotStart, (const char* why), {
+  if (Module.tarnwickCannotStart) Module.tarnwickCannotStart(UTF8ToString(why));
+});
+
 EM_JS(void, PageVibrate, (), {
   if (navigator.vibrate) navigator.vibrate(80);
 });
@@ -64,6 +68,8 @@ std::map<int, PendingShare>& Pending() {
 }  // namespace
 
 void AfterFrame() { PageAfterFrame(); }
+
+void CannotStart(const std::string& why) { PageCannotStart(why.c_str()); }
 
 void Vibrate() { PageVibrate(); }
 

@@ -12,6 +12,10 @@ namespace tw::web {
 // file in it changed (the store's flush at the end of the frame, the games service's list).
 void AfterFrame();
 
+// The game cannot start or go on (`why`, the lines it printed on standard error): the page shows
+// so in place of the game.
+void CannotStart(const std::string& why);
+
 // A short buzz, where the phone and its browser can (navigator.vibrate).
 void Vibrate();
 

@@ -297,6 +297,46 @@ TEST(MixerOutputTest, AOneShotReachesTheDeviceWhole) {
   EXPECT_EXIT(std::exit(PlayACoinOntoTheDisk(file)), ::testing::ExitedWithCode(0), "");
 }
 
+// The window's mixer claims the sound card only once something is to be heard: a session that
+// plays nothing leaves it alone, and a pause asked for before then holds from the device's
+// first buffer (the disk driver writes what the device plays).
+int PlayAPausedLoopOntoTheDisk(const std::string& file) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    AudioMixer mixer(AudioMixer::DeviceOpening::AtFirstSound);
+    if (mixer.hasDevice() || SDL_WasInit(SDL_INIT_AUDIO)) return 3;
+    mixer.SetPaused(true);
+    mixer.PlayOneShot({"coin"}, 1.0f);  // dropped by the pause: nothing to play yet
+    if (mixer.hasDevice()) return 4;
+    int music = 0;
+    mixer.StartLoop(&music, {"music"}, 1.0f);
+    if (!mixer.hasDevice() || mixer.playingChannels() != 1) return 5;
+    mixer.FinishMakingClips();
+    // A quarter of a second of the device's output once the music is made (at most 5 s).
+    auto written = [&file] {
+      std::error_code ec;
+      std::uintmax_t size = std::filesystem::file_size(file, ec);
+      return ec ? std::uintmax_t{0} : size;
+    };
+    const std::uintmax_t enough = written() + 4 * (kAudioSampleRate / 4);
+    for (int i = 0; i < 500 && written() < enough; ++i) SDL_Delay(10);
+    if (written() < enough) return 6;
+  }
+  std::ifstream in(file, std::ios::binary);
+  int16_t sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+    if (sample != 0) return 7;
+  std::remove(file.c_str());
+  return 0;
+}
+
+TEST(MixerOutputTest, TheDeviceIsTakenAtTheFirstSoundAndAnEarlierPauseHolds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string file = ::testing::TempDir() + "tw_paused_output_" + std::to_string(getpid());
+  EXPECT_EXIT(std::exit(PlayAPausedLoopOntoTheDisk(file)), ::testing::ExitedWithCode(0), "");
+}
+
 // Looking for a device through ALSA on a machine without a sound card: what reaches the
 // terminal is the game's own "no sound" line, none of ALSA's "ALSA lib ..." errors. (Where a card
 // exists ALSA has nothing to complain about, and the check holds as well.)

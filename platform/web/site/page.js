@@ -543,6 +543,14 @@
       }
       afterFrame();
     },
+    // The game refused to start (its reasons are on the console): the loading screen says so.
+    tarnwickCannotStart(why) {
+      tarnwick.error = "the game could not start" + (why ? ": " + why.trim() : "");
+      document.getElementById("loading").style.display = "flex";
+      document.getElementById("loading-bar").style.display = "none";
+      document.getElementById("loading-text").textContent =
+          "The game could not start. Reload to try again.";
+    },
     onAbort(what) { tarnwick.error = String(what); },
   };
   window.addEventListener("error", (e) => { tarnwick.error = tarnwick.error || e.message; });
