@@ -55,12 +55,15 @@ uniform vec3 uFogColor;
 uniform vec3 uFogShape;
 layout(location = 0) out vec4 fragColor;
 
-// 1 within halfWidth of centre, 0 outside, smoothed over `pixel`, the width of one pixel in x.
-float Band(float x, float centre, float halfWidth, float pixel) {
-  return 1.0 - smoothstep(-pixel, pixel, abs(x - centre) - halfWidth);
+// 1 within halfWidth of centre, 0 outside, smoothed over a pixel either side of the edge.
+// `perPixel` is HalfPerPixel(x): bands on the same x share it, so a pixel divides once for them.
+float Band(float x, float centre, float halfWidth, float perPixel) {
+  float t = clamp((abs(x - centre) - halfWidth) * perPixel + 0.5, 0.0, 1.0);
+  return 1.0 - t * t * (3.0 - 2.0 * t);  // smoothstep's curve
 }
 
 float PixelWidth(float x) { return max(fwidth(x), 1e-4); }
+float HalfPerPixel(float x) { return 0.5 / PixelWidth(x); }
 
 vec4 Paint(vec4 c);
 
@@ -93,17 +96,17 @@ vec4 Paint(vec4 c) {
   float across = vLocal.x * vSize.x;
   float side = abs(across);
   float along = vWorld.z;
-  float acrossPixel = PixelWidth(across), alongPixel = PixelWidth(along);
+  float acrossScale = HalfPerPixel(across), alongPixel = PixelWidth(along);
   // Long bands of slightly different shade, so that speed reads even on an empty stretch.
   c.rgb *= mod(floor(along / 12.0), 2.0) < 1.0 ? 1.0 : 0.94;
   vec3 mark = MarkColour(c.rgb);
   // Marks melt away in the distance before they shimmer.
   float fade = clamp(1.5 - alongPixel * 0.75, 0.0, 1.0);
-  float edges = max(Band(side, halfWidth - 0.35, 0.16, acrossPixel),
-                    Band(side, halfWidth, 0.06, acrossPixel));
+  float edges = max(Band(side, halfWidth - 0.35, 0.16, acrossScale),
+                    Band(side, halfWidth, 0.06, acrossScale));
   // The dash repeats every 8 units; its pixel is measured on `along`, as fract() jumps.
-  float dash = Band(fract(along / 8.0), 0.25, 0.22, alongPixel / 8.0);
-  float lanes = Band(side, halfWidth / 3.0, 0.08, acrossPixel);
+  float dash = Band(fract(along * 0.125), 0.25, 0.22, 4.0 / alongPixel);
+  float lanes = Band(side, halfWidth * (1.0 / 3.0), 0.08, acrossScale);
   return vec4(mix(c.rgb, mark, max(edges, lanes * dash * fade)), c.a);
 }
 )";
@@ -132,7 +135,7 @@ vec4 Paint(vec4 c) {
 const char* kRingPaint = R"(
 vec4 Paint(vec4 c) {
   float radius = length(vLocal.xz) * 2.0;
-  return vec4(c.rgb, c.a * Band(radius, 0.88, 0.08, PixelWidth(radius)));
+  return vec4(c.rgb, c.a * Band(radius, 0.88, 0.08, HalfPerPixel(radius)));
 }
 )";
 
