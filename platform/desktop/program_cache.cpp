@@ -1,16 +1,12 @@
 #include "platform/desktop/program_cache.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <system_error>
 #include <vector>
 
+#include "platform/desktop/kept_files.h"
 #include "platform/desktop/shaders.h"
 
 namespace tw::desktop {
@@ -42,12 +38,11 @@ std::string KeyOf(const std::string& vertexSource, const std::string& fragmentSo
          vertexSource + '\0' + fragmentSource;
 }
 
-// FNV-1a: the file's name only; the key inside the file is what must match.
+// The file's name only; the key inside the file is what must match.
 std::string FileNameOf(const std::string& key) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(hash));
+  std::snprintf(name, sizeof name, "%016llx.bin",
+                static_cast<unsigned long long>(KeptHash(key.data(), key.size())));
   return name;
 }
 
@@ -61,11 +56,9 @@ bool TakeWord(const std::vector<char>& in, size_t& at, uint32_t* word) {
 }
 
 std::optional<KeptProgram> ReadKept(const fs::path& file) {
-  std::error_code ec;
-  uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > kMaxFileBytes) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<std::string> read = ReadKeptFile(file, kMaxFileBytes);
+  if (!read) return std::nullopt;
+  const std::vector<char> bytes(read->begin(), read->end());
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
     return std::nullopt;
   KeptProgram kept;
@@ -94,9 +87,7 @@ GLuint LoadKept(const KeptProgram& kept) {
   return 0;
 }
 
-// Written beside its place and renamed, so that a start reading it at the same moment (another
-// copy of the game, a test) never sees half a file.
-void Keep(const fs::path& folder, const fs::path& file, GLuint program, const std::string& key) {
+void Keep(const fs::path& file, GLuint program, const std::string& key) {
   GLint length = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
   if (length <= 0) return;  // this driver gives no binary of it
@@ -110,37 +101,13 @@ void Keep(const fs::path& folder, const fs::path& file, GLuint program, const st
   PutWord(bytes, static_cast<uint32_t>(length));
   bytes.append(binary.data(), static_cast<size_t>(length));
 
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  fs::path partial = file;
-  partial += "." + std::to_string(getpid()) + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      out.close();
-      fs::remove(partial, ec);
-      return;
-    }
-  }
-  fs::rename(partial, file, ec);
-  if (ec) fs::remove(partial, ec);
+  WriteKeptFile(file, bytes);
 }
 
 }  // namespace
 #endif
 
-fs::path ProgramCacheFolder() {
-#ifdef __EMSCRIPTEN__
-  return {};
-#else
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
-    return fs::path(cache) / "tarnwick" / "programs";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".cache" / "tarnwick" / "programs";
-  return {};
-#endif
-}
+fs::path ProgramCacheFolder() { return KeptFilesFolder("programs"); }
 
 GLuint BuildKeptProgram(const fs::path& folder, const std::string& vertexSource,
                         const std::string& fragmentSource, std::string* error,
@@ -159,7 +126,7 @@ GLuint BuildKeptProgram(const fs::path& folder, const std::string& vertexSource,
     }
   }
   GLuint program = BuildProgram(vertexSource, fragmentSource, error);
-  if (program) Keep(folder, file, program, key);
+  if (program) Keep(file, program, key);
   return program;
 #endif
 }

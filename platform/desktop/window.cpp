@@ -9,11 +9,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/desktop/floating_texts.h"
 #include "platform/desktop/font.h"
 #include "platform/desktop/gl.h"
+#include "platform/desktop/kept_font_atlas.h"
 #include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/ui_glyphs.h"
 #include "platform/desktop/ui_painter.h"
@@ -126,7 +128,16 @@ bool Window::InitImGui(const WindowOptions& options, std::string* error) {
   if (!fontPath.empty() && CheckFontFile(fontPath, &fontError)) {
     ImFontConfig config;
     config.OversampleH = 1;  // large glyphs need no horizontal oversampling; it halves the atlas
-    font_ = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixelSize, &config, kUiGlyphRanges);
+    config.SizePixels = kFontPixelSize;
+    config.GlyphRanges = kUiGlyphRanges;
+    const std::filesystem::path kept = FontAtlasFolder();
+    const std::string key = FontAtlasKey(fontPath, config, *io.Fonts);
+    font_ = LoadKeptFontAtlas(kept, key, *io.Fonts);
+    if (!font_) {
+      font_ = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), config.SizePixels, &config,
+                                           config.GlyphRanges);
+      if (font_ && io.Fonts->Build()) KeepFontAtlas(kept, key, *io.Fonts, *font_);
+    }
   }
   if (!font_) {
     if (!options.fontPath.empty()) {

@@ -5,7 +5,8 @@ if(TARGET tw_desktop)
     ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/meshes_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/program_cache_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/program_cache_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/kept_font_atlas_test.cpp)
   target_link_libraries(tw_window_tests PRIVATE tw_desktop GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME window_tests
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:tw_window_tests>)
