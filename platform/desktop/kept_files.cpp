@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace tw::desktop {
@@ -29,8 +28,10 @@ std::optional<std::string> ReadKeptFile(const fs::path& file, uintmax_t maxBytes
   const uintmax_t size = fs::file_size(file, ec);
   if (ec || size > maxBytes) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<size_t>(size), '\0');
+  // One read: a character at a time costs more than the rest of loading a kept atlas.
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  return bytes;
 }
 
 void WriteKeptFile(const fs::path& file, const std::string& bytes) {
