@@ -617,8 +617,10 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
     Exec("BEGIN IMMEDIATE");
     Exec("COMMIT");
   }
+  // The upsert is made at the first write (WriteDirtyKeys): a returning player's first frames
+  // write nothing, and making it runs SQLite's code for INSERT and UPDATE for the first time,
+  // which the browser compiles on the way to the first frame.
   Prepare("BEGIN", &begin_);
-  Prepare(kUpsert, &upsert_);
   Prepare("COMMIT", &commit_);
   Prepare("ROLLBACK", &rollback_);
   checkpointer_ = std::make_unique<StoreCheckpointer>(db_, file_, kWritingVfs);
@@ -747,6 +749,11 @@ int SqlitePrefStore::WriteDirtyKeys() {
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   };
+  if (!upsert_) {
+    // Failing, it fails as a write does: the keys stay dirty and the next frame tries again.
+    int rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
   // A frame that changed one key (most change only the balance) writes it in a statement that is
   // a transaction of its own, which spares running BEGIN and COMMIT.
   const bool oneStatement = dirty_.size() == 1;
