@@ -37,6 +37,7 @@ class EndlessRun {
   explicit EndlessRun(RunSetup setup = {})
       : setup_(setup), rig_(setup.store, setup.twiceTheDiamonds ? DoubleTheDiamonds : TileEdit{}) {
     body_ = engine_.Find(names::kBallObject)->GetComponent<RigidBody>();
+    ballVolume_ = body_->collider();
     steering_ = engine_.Find(names::kSteeringObject)->GetComponent<Slider>();
     pool_ = engine_.FindObjectOfType<poolmanager>();
     powerUps_ = engine_.FindObjectOfType<PowerUpManager>();
@@ -56,9 +57,10 @@ class EndlessRun {
 
  private:
   // The end of a boost and its grace period turn the ball solid again; undo that before the
-  // next physics step.
+  // next physics step. The ball's volume is looked up once: a lookup a frame is the harness's
+  // cost, not the game's, and the frames timed here are the game's.
   void KeepBallAlive() {
-    if (!body_->isTrigger()) body_->SetTrigger(true);
+    ballVolume_->isTrigger = true;
     body_->useGravity = false;
   }
 
@@ -66,6 +68,7 @@ class EndlessRun {
   GameRig rig_;
   Engine& engine_ = rig_.engine;
   RigidBody* body_ = nullptr;
+  Collider* ballVolume_ = nullptr;
   Slider* steering_ = nullptr;
   poolmanager* pool_ = nullptr;
   PowerUpManager* powerUps_ = nullptr;

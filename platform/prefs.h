@@ -3,6 +3,7 @@
 // write is visible to the next read at once. When values reach the disk is the store's business.
 #include <concepts>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -18,12 +19,13 @@ struct FloatKey {
 class PrefStore {
  public:
   virtual ~PrefStore() = default;
-  // By name, for keys only known at run time (the scenario scripts' `pref` command, tests).
-  virtual int GetInt(const std::string& key) const = 0;
-  virtual float GetFloat(const std::string& key) const = 0;
+  // By name, for keys only known at run time (the scenario scripts' `pref` command, tests). The
+  // reads take a view: the game reads a few keys every frame, and a read makes no string.
+  virtual int GetInt(std::string_view key) const = 0;
+  virtual float GetFloat(std::string_view key) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
   virtual void SetFloat(const std::string& key, float value) = 0;
-  virtual bool HasKey(const std::string& key) const = 0;
+  virtual bool HasKey(std::string_view key) const = 0;
   // Called by the engine at the end of every frame and at exit.
   virtual void Flush() {}
   // Called at moments the player does not feel a pause (a panel that stops play, the app going
@@ -31,12 +33,12 @@ class PrefStore {
   virtual void AtQuietMoment() {}
 
   // By declared key. An int key takes an int only: a float is not cut to one without a word.
-  int GetInt(IntKey key) const { return GetInt(std::string(key.name)); }
-  float GetFloat(FloatKey key) const { return GetFloat(std::string(key.name)); }
+  int GetInt(IntKey key) const { return GetInt(std::string_view(key.name)); }
+  float GetFloat(FloatKey key) const { return GetFloat(std::string_view(key.name)); }
   void SetInt(IntKey key, std::same_as<int> auto value) { SetInt(std::string(key.name), value); }
   void SetFloat(FloatKey key, float value) { SetFloat(std::string(key.name), value); }
-  bool HasKey(IntKey key) const { return HasKey(std::string(key.name)); }
-  bool HasKey(FloatKey key) const { return HasKey(std::string(key.name)); }
+  bool HasKey(IntKey key) const { return HasKey(std::string_view(key.name)); }
+  bool HasKey(FloatKey key) const { return HasKey(std::string_view(key.name)); }
 };
 
 }  // namespace tw

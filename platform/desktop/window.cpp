@@ -79,7 +79,9 @@ bool Window::Init(const WindowOptions& options, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The same depth precision as the offscreen frames that screenshots are drawn into.
+  // The same depth precision as the offscreen frames that screenshots are drawn into. (In the
+  // browser the page makes the context before the game starts, with these same attributes:
+  // platform/web/site/page.js.)
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.width, options.height,

@@ -16,13 +16,13 @@ class MemoryPrefStore : public PrefStore {
   using PrefStore::HasKey;
   using PrefStore::SetFloat;
   using PrefStore::SetInt;
-  int GetInt(const std::string& key) const override {
+  int GetInt(std::string_view key) const override {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
     return 0;
   }
-  float GetFloat(const std::string& key) const override {
+  float GetFloat(std::string_view key) const override {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
     if (auto* f = std::get_if<float>(&it->second)) return *f;
@@ -30,7 +30,7 @@ class MemoryPrefStore : public PrefStore {
   }
   void SetInt(const std::string& key, int value) override { values_[key] = value; }
   void SetFloat(const std::string& key, float value) override { values_[key] = value; }
-  bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
+  bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
   void Clear() { values_.clear(); }
   void Flush() override { ++flushes; }
   void AtQuietMoment() override { ++quietMoments; }
@@ -38,7 +38,7 @@ class MemoryPrefStore : public PrefStore {
   int quietMoments = 0;
 
  private:
-  std::map<std::string, std::variant<int, float>> values_;
+  std::map<std::string, std::variant<int, float>, std::less<>> values_;
 };
 
 }  // namespace tw

@@ -566,6 +566,13 @@ constexpr const char* kWritingVfs = "unix-excl";
 // The log is started again from its beginning after each checkpoint; a log that grew past this
 // (the checkpoints failing for a while) is cut back to it then.
 constexpr int kLogSizeLimit = 1 << 20;
+
+// The page size a new store is made with. A frame's commit changes one key as a rule, and so one
+// page, which it writes to the log whole with its frame header: at SQLite's usual 4 KiB a one-key
+// commit wrote two of the system's pages and spent most of its time in the kernel making room
+// for them, at 512 bytes it writes under one, and checksums an eighth as much. The store's few
+// dozen short rows fit in a handful of such pages. A store made earlier keeps the size it has.
+constexpr int kNewStorePageSize = 512;
 }  // namespace
 
 int SqlitePrefStore::OnCommitted(void* self, sqlite3*, const char*, int logPages) {
@@ -584,6 +591,8 @@ void SqlitePrefStore::OpenForWriting(bool fresh) {
   }
   // A program still reading the file as the game starts is waited for briefly.
   sqlite3_busy_timeout(db_, 100);
+  // Before anything is written: the first write fixes the page size.
+  if (fresh) Exec(("PRAGMA page_size=" + std::to_string(kNewStorePageSize)).c_str());
 #if TW_STORE_CHECKPOINTS_INLINE
   Exec("PRAGMA locking_mode=EXCLUSIVE");
   Exec("PRAGMA journal_mode=WAL");
@@ -646,17 +655,17 @@ void SqlitePrefStore::Close() {
   db_ = nullptr;
 }
 
-int SqlitePrefStore::GetInt(const std::string& key) const {
+int SqlitePrefStore::GetInt(std::string_view key) const {
   auto it = values_.find(key);
   return it != values_.end() && it->second.type == PrefType::Int ? it->second.i : 0;
 }
 
-float SqlitePrefStore::GetFloat(const std::string& key) const {
+float SqlitePrefStore::GetFloat(std::string_view key) const {
   auto it = values_.find(key);
   return it != values_.end() && it->second.type == PrefType::Float ? it->second.f : 0.0f;
 }
 
-bool SqlitePrefStore::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+bool SqlitePrefStore::HasKey(std::string_view key) const { return values_.contains(key); }
 
 void SqlitePrefStore::SetInt(const std::string& key, int value) {
   Set(key, Value{PrefType::Int, value, 0});

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,11 +65,11 @@ class SqlitePrefStore : public PrefStore {
   using PrefStore::HasKey;
   using PrefStore::SetFloat;
   using PrefStore::SetInt;
-  int GetInt(const std::string& key) const override;
-  float GetFloat(const std::string& key) const override;
+  int GetInt(std::string_view key) const override;
+  float GetFloat(std::string_view key) const override;
   void SetInt(const std::string& key, int value) override;
   void SetFloat(const std::string& key, float value) override;
-  bool HasKey(const std::string& key) const override;
+  bool HasKey(std::string_view key) const override;
   void Flush() override;
   // Copies the log back into the file and empties it, away from the frames.
   void AtQuietMoment() override;
@@ -123,7 +124,13 @@ class SqlitePrefStore : public PrefStore {
 
   std::filesystem::path file_;
   PrefCatalogue catalogue_;
-  std::unordered_map<std::string, Value> values_;
+  // Looked up by a view of the name, without making a string. A hash of our own also keeps the
+  // standard library from comparing the name with every key in turn while the map is small.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
   std::vector<std::pair<const std::string, Value>*> dirty_;  // entries of values_ to write
   long long commits_ = 0;
   std::optional<std::filesystem::path> movedAsideTo_;

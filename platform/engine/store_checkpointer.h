@@ -36,13 +36,13 @@ namespace tw {
 
 class StoreCheckpointer {
  public:
-  // The log pages after which a checkpoint is asked for: 256 KiB of log.
+  // The log pages after which a checkpoint is asked for: some 64 commits of a key or two.
   static constexpr int kCatchUpPages = 64;
   // Copies tried in a row while the game writes during each of them (a slow disk), before the
   // log is left for the next request.
   static constexpr int kCopyAttempts = 3;
-  // A log this long (1 MiB) is emptied even then: the game's commit waits for the copy of what
-  // it wrote meanwhile, so that the log stays bounded.
+  // A log this long (four times that) is emptied even then: the game's commit waits for the copy
+  // of what it wrote meanwhile, so that the log stays bounded.
   static constexpr int kLongestLogPages = 256;
 
   // `game` is the game's connection to `file`; `vfs` the file layer both connections use, which

@@ -39,9 +39,10 @@ target_sources(tw_desktop PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/browser.cpp
                                   ${CMAKE_SOURCE_DIR}/platform/web/stb_image_write.cpp)
 set_target_properties(tarnwick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_LINKED})
 # The drawing uses WebGL 2 alone: no extension is switched on when the context is made (asking
-# for every one the browser has takes a sixth of a second at start on a slow phone).
+# for every one the browser has takes a sixth of a second at start on a slow phone). The page
+# makes the context while the WebAssembly loads (page.js), and the game takes that one.
 target_link_options(tarnwick PRIVATE
-  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_PREINITIALIZED_CONTEXT=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   -lidbfs.js -sFETCH=1 "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/sdl_helpers.js"
   "-sEXPORTED_FUNCTIONS=['_main','_free','_tw_run_script','_tw_prove_recording','_tw_script_status','_tw_script_errors','_tw_inspect','_tw_button_rect','_tw_widgets_met','_tw_pause_run','_tw_graphics_lost','_tw_graphics_restored','_tw_set_safe_area','_tw_share_finished']"

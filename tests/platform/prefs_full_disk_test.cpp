@@ -231,11 +231,12 @@ TEST(ReadOnlyStoreTest, AFolderThatMayNotBeWrittenIsNamedAsSuch) {
 }
 
 // Past the limit on file size (ulimit -f) the game says the file is too large, where it used to
-// say "disk I/O error", or die of the signal without a word.
+// say "disk I/O error", or die of the signal without a word. No block of 512 bytes stops the
+// store's first page; one lets that page in and stops the log.
 TEST(FileSizeLimitTest, IsNamedAsAFileTooLarge) {
   testing::TempDir dir;
   std::ofstream(dir / "test.tw") << kFirstLaunch;
-  for (const char* blocks : {"1", "8"}) {
+  for (const char* blocks : {"0", "1"}) {
     SCOPED_TRACE(std::string("ulimit -f ") + blocks);
     const fs::path data = dir / (std::string("data") + blocks);
     auto result =

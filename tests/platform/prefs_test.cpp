@@ -440,6 +440,33 @@ TEST_F(PrefStoreTest, EmptyFileIsAFreshStore) {
   EXPECT_EQ(Open()->GetInt("diamonds"), 1);
 }
 
+// A new store gets small pages, which make a frame's commit cheap; one made earlier keeps the
+// size it was made with, and its keys. A key longer than a small page holds still round-trips.
+TEST_F(PrefStoreTest, ANewStoreHasSmallPagesAndAnEarlierOneKeepsItsOwn) {
+  const std::string longKey(700, 'k');
+  {
+    auto store = Open();
+    store->SetInt(longKey, 7);
+    for (int n = 0; n < 80; ++n) store->SetInt("shopItem" + std::to_string(n), n);
+  }
+  EXPECT_EQ(RawDb(file).Value("PRAGMA page_size"), "512");
+  auto reopened = Open();
+  EXPECT_EQ(reopened->GetInt(longKey), 7);
+  EXPECT_EQ(reopened->GetInt("shopItem79"), 79);
+  reopened.reset();
+
+  fs::remove(file);
+  MakeDatabase(file, "PRAGMA page_size=4096;" + Table("('diamonds', 0, 40)"));
+  {
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("diamonds"), 40);
+    store->SetInt("diamonds", 41);
+  }
+  EXPECT_EQ(RawDb(file).Value("PRAGMA page_size"), "4096");
+  EXPECT_EQ(Open()->GetInt("diamonds"), 41);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
 // ---- files that cannot be this game's store ----
 
 struct BadFile {

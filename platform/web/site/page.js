@@ -519,8 +519,19 @@
 
   // ---- the module ----
 
+  // The drawing context is made while the game's WebAssembly is still on its way, rather than by
+  // the game on its way to the first frame. Its attributes are the ones the game asks for
+  // (platform/desktop/window.cpp): a depth buffer, no alpha, no stencil, no multisampling.
+  function drawingContext(canvas) {
+    if (scriptsOnly) return undefined;
+    return canvas.getContext("webgl2", {alpha: false, depth: true, stencil: false,
+                                        antialias: false}) || undefined;
+  }
+
+  const canvas = document.getElementById("canvas");
   window.Module = {
-    canvas: document.getElementById("canvas"),
+    canvas,
+    preinitializedWebGLContext: drawingContext(canvas),
     arguments: scriptsOnly ? ["--scripts-only"] : [],
     // Before the WebAssembly is ready: the saves and the games server are looked for meanwhile.
     preInit: scriptsOnly ? [() => { tarnwick.storage = "none"; }]
