@@ -706,7 +706,9 @@ void SqlitePrefStore::Flush() {
     const auto writing = checkpointer_->Writing();
     rc = WriteDirtyKeys();
     lastWriteError_ = rc == SQLITE_OK ? "" : Reason(db_, rc);  // before a rollback changes errno
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) {
+    if (rc == SQLITE_OK) {
+      checkpointer_->Committed(logPages_);
+    } else if (!sqlite3_get_autocommit(db_)) {
       sqlite3_step(rollback_);
       sqlite3_reset(rollback_);
     }
@@ -715,7 +717,6 @@ void SqlitePrefStore::Flush() {
     for (auto* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
     ++commits_;
-    checkpointer_->Committed(logPages_);
     if (flushFailing_) log::Info("writing preferences file " + file_.string() + " works again");
     flushFailing_ = false;
     return;

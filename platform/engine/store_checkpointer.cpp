@@ -60,6 +60,8 @@ StoreCheckpointer::StoreCheckpointer(sqlite3*, const std::filesystem::path& file
   // A connection finds the file in WAL mode, and can copy its log, once it has read it.
   opened_ = sqlite3_exec(own_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (opened_ != SQLITE_OK) return;
+  opened_ = sqlite3_open_v2(file.c_str(), &holder_, SQLITE_OPEN_READWRITE, vfs);
+  if (opened_ != SQLITE_OK) return;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -72,25 +74,32 @@ StoreCheckpointer::~StoreCheckpointer() {
     wake_.notify_one();
     thread_.join();
   }
+  sqlite3_close_v2(holder_);
   sqlite3_close_v2(own_);
 }
 
-// Passive first: it copies, and syncs, while the game commits. Then, with the game's writes held
-// at the gate, the log is emptied if the copy left nothing in it; that takes no copy and no sync
-// while the game waits. When the game wrote during the copy, the copy is tried again; a log that
-// has grown long all the same is copied and emptied with the game held, which bounds it.
+// Passive first: it copies, and syncs, while the game commits, with a read of the log held so
+// that a commit meanwhile adds to the log rather than starting it again. Then, with the game's
+// writes held at the gate, the log is emptied if the copy left nothing in it; that takes no copy
+// and no sync while the game waits. When the game wrote during the copy, the copy is tried
+// again; a log that has grown long all the same is copied and emptied with the game held, which
+// bounds it.
 int StoreCheckpointer::CopyAndEmpty(sqlite3* db) {
   for (int attempt = 1;; ++attempt) {
-    const long long writesBefore = writes_;
-    int logFrames = 0, copiedFrames = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                                       &copiedFrames);
-    if (rc != SQLITE_OK) return rc;
+    if (const int held = HoldLog(); held != SQLITE_OK) return held;
+    int copiedPages = 0;
+    int rc =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiedPages);
     std::unique_lock gate(writing_);
-    const bool allCopied = writes_ == writesBefore && copiedFrames == logFrames;
+    ReleaseLog();
+    if (rc != SQLITE_OK) return rc;
+    // The count is 0 until the game's first commit; a log left from before is emptied then, as
+    // one whose every page was copied (emptying copies whatever is left).
+    const bool allCopied = logPages_ <= copiedPages;
     const bool lastAttempt = attempt == kCopyAttempts;
-    if (allCopied || (lastAttempt && logFrames >= kLongestLogPages)) {
+    if (allCopied || (lastAttempt && logPages_ >= kLongestLogPages)) {
       rc = Empty(db);
+      if (rc == SQLITE_OK) logPages_ = 0;
       gate.unlock();
       return rc == SQLITE_OK ? SyncEmptiedLog() : rc;
     }
@@ -98,11 +107,20 @@ int StoreCheckpointer::CopyAndEmpty(sqlite3* db) {
   }
 }
 
-std::unique_lock<std::mutex> StoreCheckpointer::Writing() {
-  std::unique_lock gate(writing_);
-  ++writes_;
-  return gate;
+// A read transaction begun while the log holds pages not yet in the file takes one of SQLite's
+// read marks, and while any mark is held no commit starts the log again from its beginning.
+int StoreCheckpointer::HoldLog() {
+  const int rc =
+      sqlite3_exec(holder_, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) ReleaseLog();
+  return rc;
 }
+
+void StoreCheckpointer::ReleaseLog() {
+  if (!sqlite3_get_autocommit(holder_)) sqlite3_exec(holder_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+std::unique_lock<std::mutex> StoreCheckpointer::Writing() { return std::unique_lock(writing_); }
 
 // The game's connection starts the log again from its beginning without a sync (see
 // sqlite_prefs.cpp). That is safe once the emptied log is on the disk: a power cut can then never
@@ -116,6 +134,7 @@ int StoreCheckpointer::SyncEmptiedLog() {
 }
 
 void StoreCheckpointer::Committed(int logPages) {
+  logPages_ = logPages;
   if (logPages >= kCatchUpPages) Settle();
 }
 

@@ -14,6 +14,12 @@
 // only when the copy left nothing in the log: then the game's next commit waits, if at all, for
 // the log file to be cut back to nothing, never for a copy or a sync.
 //
+// A log whose every frame is in the file must not meet the game's next commit before it is
+// emptied: SQLite would start it again from its beginning in place, writing the new log header
+// over the old one, and without a sync of that header a power cut could bring the old log's
+// first frames back over the newer file. A read of the log, held on a third connection while the
+// copy runs, keeps SQLite from doing that until the gate is held.
+//
 // Where there are no threads (the browser) it is done at once on the game's connection: the
 // browser's files are in memory, there is nothing to sync, and a log emptied after every commit
 // keeps what the page writes to the browser's storage small.
@@ -53,8 +59,9 @@ class StoreCheckpointer {
   StoreCheckpointer(const StoreCheckpointer&) = delete;
   StoreCheckpointer& operator=(const StoreCheckpointer&) = delete;
 
-  // After a commit that left `logPages` pages in the log: once the log is long, asks for it to
-  // be copied into the file and emptied. Returns at once.
+  // After a commit that left `logPages` pages in the log, with the gate still held (inside
+  // Writing()): once the log is long, asks for it to be copied into the file and emptied.
+  // Returns at once.
   void Committed(int logPages);
   // Asks for the log to be copied into the file and emptied now (a moment the player does not
   // feel). Returns at once.
@@ -86,13 +93,16 @@ class StoreCheckpointer {
   sqlite3* game_;
 #else
   void Run();
+  int HoldLog();
+  void ReleaseLog();
   int SyncEmptiedLog();
 
-  std::string log_;                    // the log's file
-  sqlite3* own_ = nullptr;             // the thread's connection
-  std::mutex writing_;                 // the gate: held by the game's writes
-  std::atomic<long long> writes_ = 0;  // the game's writes so far
-  std::mutex mutex_;                   // guards the requests
+  std::string log_;            // the log's file
+  sqlite3* own_ = nullptr;     // the thread's connection
+  sqlite3* holder_ = nullptr;  // holds a read of the log while it is copied (HoldLog())
+  std::mutex writing_;         // the gate: held by the game's writes
+  int logPages_ = 0;           // in the log after the game's last commit; under the gate
+  std::mutex mutex_;           // guards the requests
   std::condition_variable wake_, idle_;
   bool wanted_ = false;
   bool busy_ = false;
