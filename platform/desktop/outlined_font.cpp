@@ -11,29 +11,24 @@ namespace {
 constexpr int kGap =
     1;  // empty texels between two outline glyphs, so that none blends into another
 
+enum class Axis { Across, Down };
+
 // A glyph's image shifted by a fraction of a texel along one axis, sampled as the GPU does:
 // blended linearly between the two nearest texels, nothing beyond the edges.
-std::vector<float> ShiftedAcross(const std::vector<float>& image, int width, int height,
-                                 float shift) {
+std::vector<float> Shifted(const std::vector<float>& image, int width, int height, Axis axis,
+                           float shift) {
   std::vector<float> out(image.size(), 0.0f);
   const int whole = static_cast<int>(std::floor(shift));
   const float part = shift - static_cast<float>(whole);
-  auto at = [&](int x, int y) { return x < 0 || x >= width ? 0.0f : image[y * width + x]; };
+  const int stepX = axis == Axis::Across ? 1 : 0, stepY = 1 - stepX;
+  auto at = [&](int x, int y) {
+    const bool inside = x >= 0 && x < width && y >= 0 && y < height;
+    return inside ? image[y * width + x] : 0.0f;
+  };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      out[y * width + x] = (1 - part) * at(x - whole, y) + part * at(x - whole - 1, y);
-  return out;
-}
-
-std::vector<float> ShiftedDown(const std::vector<float>& image, int width, int height,
-                               float shift) {
-  std::vector<float> out(image.size(), 0.0f);
-  const int whole = static_cast<int>(std::floor(shift));
-  const float part = shift - static_cast<float>(whole);
-  auto at = [&](int x, int y) { return y < 0 || y >= height ? 0.0f : image[y * width + x]; };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      out[y * width + x] = (1 - part) * at(x, y - whole) + part * at(x, y - whole - 1);
+      out[y * width + x] = (1 - part) * at(x - whole * stepX, y - whole * stepY) +
+                           part * at(x - (whole + 1) * stepX, y - (whole + 1) * stepY);
   return out;
 }
 
@@ -134,11 +129,12 @@ void OutlinedFont::Bake(Source& glyph) {
   std::vector<float> clear(fill.size(), 1.0f);
   for (int dx = -1; dx <= 1; ++dx) {
     const std::vector<float> across =
-        dx == 0 ? fill : ShiftedAcross(fill, w, h, static_cast<float>(dx) * glyph.reachX);
+        dx == 0 ? fill : Shifted(fill, w, h, Axis::Across, static_cast<float>(dx) * glyph.reachX);
     for (int dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;  // the text itself is drawn over its outline
       const std::vector<float> copy =
-          dy == 0 ? across : ShiftedDown(across, w, h, static_cast<float>(dy) * glyph.reachY);
+          dy == 0 ? across
+                  : Shifted(across, w, h, Axis::Down, static_cast<float>(dy) * glyph.reachY);
       for (size_t i = 0; i < clear.size(); ++i) clear[i] *= 1 - copy[i];
     }
   }

@@ -55,6 +55,18 @@ void OrthoProjection(const ImDrawData& data, float out[16]) {
   for (int i = 0; i < 16; ++i) out[i] = m[i];
 }
 
+// A texture of glyphs, bound: sampled smoothly and never repeated past its edges.
+GLuint NewSmoothTexture() {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
 }  // namespace
 
 std::unique_ptr<UiRenderer> UiRenderer::Create(std::string* error) {
@@ -83,12 +95,7 @@ bool UiRenderer::Init(std::string* error) {
   ImGuiIO& io = ImGui::GetIO();
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
-  glGenTextures(1, &fontTexture_);
-  glBindTexture(GL_TEXTURE_2D, fontTexture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  fontTexture_ = NewSmoothTexture();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 #ifdef __EMSCRIPTEN__
   // WebGL cannot swizzle a texture's channels: the atlas goes up as white with its alpha.
@@ -142,12 +149,7 @@ void UiRenderer::UploadOutlines(OutlinedFont& outlines) {
   outlines.TakeChangedRows(&first, &end);
   if (!outlineTexture_) {
     if (end == 0) return;  // nothing baked yet: nothing can be drawn with it
-    glGenTextures(1, &outlineTexture_);
-    glBindTexture(GL_TEXTURE_2D, outlineTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    outlineTexture_ = NewSmoothTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outlines.width(), outlines.height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, outlines.pixels().data());
     return;
